@@ -1,0 +1,342 @@
+// Module file reading and checking, on nlohmann-json.
+#include "ModuleLoader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "Error.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+class Fault : public std::runtime_error {
+ public:
+  Fault(std::string vPointer, const std::string& vWhat)
+      : std::runtime_error(vWhat), pointer(std::move(vPointer)) {}
+  std::string pointer;
+};
+
+std::string escapePointer(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// An asset path inside the module's folder: relative, no "..", no backslash, no drive letter.
+bool safeRelative(const std::string& p) {
+  if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos ||
+      p.find(':') != std::string::npos || p.find('\0') != std::string::npos)
+    return false;
+  for (const auto& part : fs::path(p))
+    if (part == "..") return false;
+  return true;
+}
+
+class Reader {
+ public:
+  Reader(ModuleData& vModule) : mModule(vModule) {}
+
+  void read(const json& doc) {
+    if (!doc.is_object()) throw Fault("", "a module file must hold a JSON object");
+    if (!doc.contains("version")) throw Fault("/version", "the version is missing");
+    mModule.version = integer(doc["version"], "/version", 1, 1000);
+    if (mModule.version > ModuleLoader::Version)
+      throw Fault("/version", "version " + std::to_string(mModule.version) + " is newer than " +
+                                  std::to_string(ModuleLoader::Version));
+    if (doc.contains("stage")) {
+      const auto& st = object(doc["stage"], "/stage");
+      mModule.stageWidth = number(st, "width", "/stage", 1, 100000, 1024);
+      mModule.stageHeight = number(st, "height", "/stage", 1, 100000, 768);
+    }
+    mModule.frameRate = number(doc, "frameRate", "", 1, 240, 24);
+    mModule.className = text(doc, "class", "", "");
+    mModule.rootName = text(doc, "root", "", "");
+    if (mModule.rootName.empty()) throw Fault("/root", "the root symbol is missing");
+    const auto& syms = object(doc.contains("symbols") ? doc["symbols"] : json(), "/symbols");
+    // Two passes, so that children may name symbols defined after them.
+    for (const auto& [name, _] : syms.items()) {
+      auto s = std::make_shared<Symbol>();
+      s->name = name;
+      mSymbols[name] = s;
+    }
+    for (const auto& [name, def] : syms.items())
+      readSymbol(*mSymbols[name], def, "/symbols/" + escapePointer(name));
+    if (!mSymbols.count(mModule.rootName))
+      throw Fault("/root", "no symbol named \"" + mModule.rootName + "\"");
+    auto root = mSymbols[mModule.rootName];
+    if (root->type != Symbol::Type::Clip && root->type != Symbol::Type::Container)
+      throw Fault("/root", "the root must be a clip");
+    for (auto& [name, s] : mSymbols) mModule.symbols[name] = s;
+  }
+
+ private:
+  static const json& object(const json& j, const std::string& at) {
+    if (!j.is_object()) throw Fault(at, "expected an object");
+    return j;
+  }
+  static int integer(const json& j, const std::string& at, int lo, int hi) {
+    if (!j.is_number_integer() && !j.is_number_unsigned())
+      throw Fault(at, "expected a whole number");
+    auto v = j.get<long long>();
+    if (v < lo || v > hi)
+      throw Fault(at, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+    return static_cast<int>(v);
+  }
+  static double number(const json& o, const char* key, const std::string& at, double lo, double hi,
+                       double def) {
+    if (!o.contains(key)) return def;
+    const auto& j = o[key];
+    std::string where = at + "/" + key;
+    if (!j.is_number()) throw Fault(where, "expected a number");
+    double v = j.get<double>();
+    if (!(v >= lo && v <= hi)) throw Fault(where, "number out of range");
+    return v;
+  }
+  static int whole(const json& o, const char* key, const std::string& at, int lo, int hi, int def) {
+    if (!o.contains(key)) return def;
+    return integer(o[key], at + "/" + key, lo, hi);
+  }
+  static std::string text(const json& o, const char* key, const std::string& at,
+                          const std::string& def) {
+    if (!o.contains(key)) return def;
+    if (!o[key].is_string()) throw Fault(at + "/" + key, "expected a text");
+    return o[key].get<std::string>();
+  }
+  static bool flag(const json& o, const char* key, const std::string& at, bool def) {
+    if (!o.contains(key)) return def;
+    if (!o[key].is_boolean()) throw Fault(at + "/" + key, "expected true or false");
+    return o[key].get<bool>();
+  }
+  static std::optional<bool> optFlag(const json& o, const char* key, const std::string& at) {
+    if (!o.contains(key)) return std::nullopt;
+    return flag(o, key, at, false);
+  }
+  static unsigned color(const json& o, const char* key, const std::string& at) {
+    std::string c = text(o, key, at, "");
+    if (c.size() != 7 || c[0] != '#' ||
+        c.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+      throw Fault(at + "/" + key, "expected a colour as #rrggbb");
+    return static_cast<unsigned>(std::stoul(c.substr(1), nullptr, 16));
+  }
+  static Rect rect(const json& j, const std::string& at) {
+    const auto& o = object(j, at);
+    return {number(o, "x", at, -1e6, 1e6, 0), number(o, "y", at, -1e6, 1e6, 0),
+            number(o, "width", at, 0, 1e6, 0), number(o, "height", at, 0, 1e6, 0)};
+  }
+  std::string asset(const json& o, const std::string& at) {
+    std::string f = text(o, "file", at, "");
+    if (f.empty()) throw Fault(at + "/file", "the asset file is missing");
+    if (!safeRelative(f))
+      throw Fault(at + "/file", "asset path \"" + f + "\" leads outside the module's folder");
+    return (fs::path(mModule.folder) / f).string();
+  }
+
+  void readSymbol(Symbol& s, const json& def, const std::string& at) {
+    const auto& o = object(def, at);
+    static const std::pair<const char*, Symbol::Type> kTypes[] = {
+        {"clip", Symbol::Type::Clip},   {"container", Symbol::Type::Container},
+        {"shape", Symbol::Type::Shape}, {"bitmap", Symbol::Type::Bitmap},
+        {"text", Symbol::Type::Text},   {"video", Symbol::Type::Video},
+        {"sound", Symbol::Type::Sound}, {"cursor", Symbol::Type::Cursor}};
+    std::string type = text(o, "type", at, "");
+    bool known = false;
+    for (const auto& [n, t] : kTypes)
+      if (type == n) s.type = t, known = true;
+    if (!known) throw Fault(at + "/type", "unknown symbol type \"" + type + "\"");
+    switch (s.type) {
+      case Symbol::Type::Clip:
+      case Symbol::Type::Container:
+        readClip(s, o, at);
+        break;
+      case Symbol::Type::Shape:
+        if (o.contains("path")) {
+          try {
+            s.path = PathData::parse(text(o, "path", at, ""));
+          } catch (const std::invalid_argument& e) {
+            throw Fault(at + "/path", e.what());
+          }
+        }
+        if (o.contains("fill")) s.fill = color(o, "fill", at);
+        s.fillAlpha = number(o, "fillAlpha", at, 0, 1, 1);
+        if (o.contains("stroke")) s.stroke = color(o, "stroke", at);
+        s.strokeWidth = number(o, "strokeWidth", at, 0, 1000, 1);
+        break;
+      case Symbol::Type::Bitmap:
+        s.file = asset(o, at);
+        s.width = number(o, "width", at, 0, 1e5, 0);
+        s.height = number(o, "height", at, 0, 1e5, 0);
+        break;
+      case Symbol::Type::Video:
+        s.width = number(o, "width", at, 0, 1e5, 320);
+        s.height = number(o, "height", at, 0, 1e5, 240);
+        break;
+      case Symbol::Type::Sound:
+        s.file = asset(o, at);
+        break;
+      case Symbol::Type::Cursor:
+        s.cursorSymbol = text(o, "symbol", at, "");
+        if (!mSymbols.count(s.cursorSymbol))
+          throw Fault(at + "/symbol", "no symbol named \"" + s.cursorSymbol + "\"");
+        s.hotSpot = {number(o, "hotX", at, -1e4, 1e4, 0), number(o, "hotY", at, -1e4, 1e4, 0)};
+        break;
+      case Symbol::Type::Text:
+        readText(s, o, at);
+        break;
+    }
+  }
+
+  void readText(Symbol& s, const json& o, const std::string& at) {
+    s.width = number(o, "width", at, 0, 1e5, 100);
+    s.height = number(o, "height", at, 0, 1e5, 30);
+    s.html = o.contains("html");
+    s.text = s.html ? text(o, "html", at, "") : text(o, "text", at, "");
+    s.input = flag(o, "input", at, false);
+    s.selectable = flag(o, "selectable", at, s.input);
+    s.multiline = flag(o, "multiline", at, false);
+    s.wordWrap = flag(o, "wordWrap", at, false);
+    s.password = flag(o, "password", at, false);
+    s.maxChars = whole(o, "maxChars", at, 0, 1000000, 0);
+    s.restrict = text(o, "restrict", at, "");
+    if (o.contains("style")) {
+      std::string sa = at + "/style";
+      const auto& st = object(o["style"], sa);
+      s.style.font = text(st, "font", sa, s.style.font);
+      s.style.size = number(st, "size", sa, 1, 1000, s.style.size);
+      if (st.contains("color")) s.style.color = color(st, "color", sa);
+      s.style.bold = flag(st, "bold", sa, false);
+      s.style.italic = flag(st, "italic", sa, false);
+      s.style.underline = flag(st, "underline", sa, false);
+      s.style.align = text(st, "align", sa, "left");
+      if (s.style.align != "left" && s.style.align != "center" && s.style.align != "right")
+        throw Fault(sa + "/align", "expected left, center or right");
+    }
+  }
+
+  void readClip(Symbol& s, const json& o, const std::string& at) {
+    s.frames = whole(o, "frames", at, 1, 100000, 1);
+    if (s.type == Symbol::Type::Container) s.frames = 1;
+    s.loop = flag(o, "loop", at, true);
+    s.autoplay = flag(o, "autoplay", at, false);
+    if (o.contains("labels")) {
+      if (!o["labels"].is_array()) throw Fault(at + "/labels", "expected a list");
+      for (std::size_t i = 0; i < o["labels"].size(); ++i) {
+        std::string la = at + "/labels/" + std::to_string(i);
+        const auto& l = object(o["labels"][i], la);
+        FrameLabel label{text(l, "name", la, ""), whole(l, "frame", la, 1, s.frames, 1)};
+        if (label.name.empty()) throw Fault(la + "/name", "a label needs a name");
+        s.labels.push_back(label);
+      }
+      std::stable_sort(s.labels.begin(), s.labels.end(),
+                       [](const FrameLabel& a, const FrameLabel& b) { return a.frame < b.frame; });
+    }
+    if (o.contains("children")) {
+      if (!o["children"].is_array()) throw Fault(at + "/children", "expected a list");
+      s.children.reserve(o["children"].size());
+      for (std::size_t i = 0; i < o["children"].size(); ++i)
+        s.children.push_back(
+            readPlacement(s, o["children"][i], at + "/children/" + std::to_string(i)));
+    }
+  }
+
+  Placement readPlacement(const Symbol& parent, const json& j, const std::string& at) {
+    const auto& o = object(j, at);
+    Placement p;
+    p.named = o.contains("name");
+    p.name = text(o, "name", at, "");
+    if (o.contains("symbol")) {
+      std::string ref = text(o, "symbol", at, "");
+      auto it = mSymbols.find(ref);
+      if (it == mSymbols.end()) throw Fault(at + "/symbol", "no symbol named \"" + ref + "\"");
+      if (it->second.get() == &parent) throw Fault(at + "/symbol", "a clip cannot hold itself");
+      p.symbol = it->second;
+    } else if (o.contains("type")) {
+      auto inl = std::make_shared<Symbol>();
+      readSymbol(*inl, o, at);
+      p.symbol = inl;
+    } else {
+      throw Fault(at, "a child needs a symbol or a type");
+    }
+    if (p.symbol->type == Symbol::Type::Sound || p.symbol->type == Symbol::Type::Cursor)
+      throw Fault(at, "sounds and cursors cannot be placed");
+    p.from = whole(o, "from", at, 1, parent.frames, 1);
+    p.to = whole(o, "to", at, p.from, parent.frames, parent.frames);
+    p.x = number(o, "x", at, -1e6, 1e6, 0);
+    p.y = number(o, "y", at, -1e6, 1e6, 0);
+    p.scaleX = number(o, "scaleX", at, -1e4, 1e4, 1);
+    p.scaleY = number(o, "scaleY", at, -1e4, 1e4, 1);
+    p.rotation = number(o, "rotation", at, -1e5, 1e5, 0);
+    p.rotationY = number(o, "rotationY", at, -1e5, 1e5, 0);
+    p.alpha = number(o, "alpha", at, 0, 1, 1);
+    p.visible = flag(o, "visible", at, true);
+    p.mouseEnabled = optFlag(o, "mouseEnabled", at);
+    p.mouseChildren = optFlag(o, "mouseChildren", at);
+    p.tabEnabled = optFlag(o, "tabEnabled", at);
+    p.tabIndex = whole(o, "tabIndex", at, -1, 1000000, -1);
+    if (o.contains("scrollRect")) p.scrollRect = rect(o["scrollRect"], at + "/scrollRect");
+    if (o.contains("tint")) {
+      unsigned c = color(o, "tint", at);
+      ColorTransform ct{
+          0, 0, 0, 1, double((c >> 16) & 255), double((c >> 8) & 255), double(c & 255), 0};
+      p.colorTransform = ct;
+    }
+    return p;
+  }
+
+  ModuleData& mModule;
+  std::map<std::string, std::shared_ptr<Symbol>> mSymbols;
+};
+
+}  // namespace
+
+std::string ModuleLoader::resolve(const std::string& vFile) const {
+  std::string name = vFile;
+  if (name.size() < 4 || name.compare(name.size() - 4, 4, Extension) != 0) name += Extension;
+  fs::path p(name);
+  fs::path base = fs::weakly_canonical(fs::path(mCourseFolder));
+  fs::path full = p.is_absolute() ? p : base / p;
+  full = fs::weakly_canonical(full);
+  auto rel = full.lexically_relative(base);
+  if (!safeRelative(vFile) || rel.empty() || *rel.begin() == "..")
+    throw Error("module \"" + vFile + "\" lies outside the course folder " + base.string());
+  return full.string();
+}
+
+std::shared_ptr<ModuleData> ModuleLoader::load(const std::string& vFile) const {
+  std::string path = resolve(vFile);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error("module \"" + vFile + "\": cannot read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse(text.str(), path, fs::path(path).parent_path().string());
+}
+
+std::shared_ptr<ModuleData> ModuleLoader::parse(const std::string& vText, const std::string& vUrl,
+                                                const std::string& vFolder) const {
+  auto module = std::make_shared<ModuleData>();
+  module->url = vUrl;
+  module->folder = vFolder;
+  json doc;
+  try {
+    doc = json::parse(vText);
+  } catch (const json::parse_error& e) {
+    throw Error("module " + vUrl + ": not JSON at byte " + std::to_string(e.byte) +
+                " (pointer \"\")");
+  }
+  try {
+    Reader(*module).read(doc);
+  } catch (const Fault& f) {
+    throw Error("module " + vUrl + " at \"" + f.pointer + "\": " + f.what());
+  }
+  return module;
+}

@@ -1,0 +1,290 @@
+// The one loop behind cSys: the stage, the wrapper registry, signal delivery, the scheduler
+// (timers, players, transitions, sounds, playing clips), pointer and keyboard input, modules, the
+// store, messages and trace. One thread; everything that waits reads the clock.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Clock.h"
+#include "ModuleLoader.h"
+#include "Node.h"
+#include "Settings.h"
+#include "SoundProbe.h"
+#include "Store.h"
+#include "cSys.h"
+
+class cObject;
+
+// A display backend: the window, or nothing at all (headless). Called once per redraw.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual void present(const Node& vRoot) = 0;
+};
+
+// An HTTP backend: starts requests and later reports their progress and ends through the
+// callbacks, always on the loop thread (from poll).
+class HttpBackend {
+ public:
+  struct Request {
+    std::string url;
+    bool asBytes = false;
+    FormFields fields;
+    std::function<void(double)> progress;
+    std::function<void(bool ok, Bytes body, std::string error)> done;
+  };
+  virtual ~HttpBackend() = default;
+  virtual int start(Request vRequest) = 0;
+  virtual void cancel(int vId) = 0;
+  virtual void poll() = 0;
+  virtual bool busy() const = 0;
+};
+
+class Runtime {
+ public:
+  static Runtime& get();
+
+  // Starts afresh: a new stage, the settings given, the clock given. Ends what ran before.
+  void start(const Settings& vSettings, std::unique_ptr<Clock> vClock);
+  // Destroys every wrapper, module and queued thing.
+  void stop();
+  bool started() const { return mRoot != nullptr; }
+
+  Node* stageRoot() const { return mRoot.get(); }
+  const Settings& settings() const { return mSettings; }
+  Clock& clock() { return *mClock; }
+  void setDisplay(std::unique_ptr<Display> v) { mDisplay = std::move(v); }
+  void setHttp(std::unique_ptr<HttpBackend> v) { mHttp = std::move(v); }
+  HttpBackend* http() { return mHttp.get(); }
+
+  // Redrawing.
+  void markDirty() { mDirty = true; }
+  bool dirty() const { return mDirty; }
+  // Draws when something changed; returns whether it drew.
+  bool render();
+  int renderCount() const { return mRenderCount; }
+
+  // Tree hooks from the elements.
+  void childJoined(const std::shared_ptr<Node>& vChild);
+  void childLeaving(const std::shared_ptr<Node>& vChild);
+  void childLeft(const std::shared_ptr<Node>& vChild);
+  void setPlaying(Node* vClip, bool vPlaying);
+
+  // Registry.
+  cObject* create(const ElementPtr& vElement);
+  void addObject(cObject* vObject, const ElementPtr& vElement);
+  void removeObject(cObject* vObject, const ElementPtr& vElement);
+  cObject* objectOf(const Node* vNode) const { return vNode ? vNode->wrapper : nullptr; }
+  ElementPtr elementOf(const cObject* vObject) const;
+  void disableDtor(bool v) { mDtorDisabled = v; }
+  void forget(cObject* vObject);
+  // The wrapper of vNode or of its nearest wrapped ancestor.
+  cObject* wrapperFor(const Node* vNode) const;
+
+  // Delivery.
+  void dispatch(cObject* vTarget, const std::string& vSignal, const Value& vData, bool vDeferred);
+  void drain();
+
+  // Scheduler.
+  void startPlayer(cObject* vTarget, const std::string& vSignal, const ElementPtr& vClip,
+                   const Value& vFrom, const Value& vTo, bool vPlayOn);
+  void endPlayer(const Node* vClip);
+  void startTimer(cObject* vTarget, const std::string& vSignal, double vMs, int vCount,
+                  double vFirstDelay);
+  void endTimer(cObject* vTarget, const std::string& vSignal);
+  void startSound(cObject* vTarget, const std::string& vSignal,
+                  const std::vector<std::string>& vNames, int vRepeats);
+  void endSound(cObject* vTarget, const std::string& vSignal);
+  void startTransit(cObject* vTarget, const std::string& vSignal, cObject* vObject,
+                    const std::string& vProperty, const Easing& vEasing, double vFrom, double vTo,
+                    double vMs);
+  void endTransit(cObject* vTarget, const std::string& vSignal);
+  // Runs one pass over what is due now; returns whether anything fired.
+  bool pass();
+  // Passes until nothing is due at the current time.
+  void settle();
+  // The earliest time something is due, or a huge value.
+  double nextDue() const;
+  // Moves a virtual clock on by vMs, firing everything due on the way in time order.
+  void advance(double vMs);
+  // Sounds whose timing the runtime keeps (the silent backend): name of each playing sound.
+  std::vector<std::string> playingSounds() const;
+
+  // Drags.
+  void startDrag(cObject* vTarget, const std::string& vDrag, const std::string& vDrop,
+                 const Definition& vCursor, cObject* vElement);
+  void endDrag();
+  cObject* dragObject() const { return mDrag.active ? mDrag.element : nullptr; }
+  Point dragOldPos() const { return mDrag.oldPos; }
+  Point dragOffset() const;
+
+  // Input, in stage coordinates.
+  void pointerMove(Point vStage);
+  void pointerDown(Point vStage);
+  void pointerUp(Point vStage);
+  void keyDown(const std::string& vKey, const std::string& vText);
+  void keyUp(const std::string& vKey);
+  Point mouse() const { return mMouse; }
+  ElementPtr over() const { return mOver; }
+  ElementPtr down() const { return mDown; }
+  ElementPtr focus() const { return mFocus; }
+  void setFocus(const std::shared_ptr<Node>& vNode);
+  // The element that takes pointer input at a stage point.
+  std::shared_ptr<Node> pick(Point vStage) const;
+
+  // Modules.
+  void registerClass(const ClassDefinition& vClass);
+  const ClassDefinition* findClass(const std::string& vName) const;
+  void startModule(const std::string& vClass, const std::string& vFile, const std::string& vMode,
+                   cObject* vCaller, const std::string& vSignal);
+  void endModule(const Value& vData);
+  void startLoader(cObject* vTarget, const std::string& vSignal, const std::string& vFile);
+  std::size_t moduleCount() const { return mModules.size(); }
+  cObject* topModule() const { return mModules.empty() ? nullptr : mModules.back().controller; }
+  void exit() { mExit = true; }
+  bool exitRequested() const { return mExit; }
+  // A symbol of a loaded module, from the top module down.
+  std::shared_ptr<const Symbol> findSymbol(const std::string& vName,
+                                           const ModuleData** vOwner = nullptr) const;
+  // The file of a sound by name: a sound symbol, a file in a module's folder, or a recording.
+  std::string findSound(const std::string& vName) const;
+
+  // Store, messages, trace, cursor, random.
+  Store& store();
+  void setMessage(const std::string& vText, double vMs);
+  const std::string& message() const { return mMessage; }
+  void trace(const std::string& vText);
+  const std::vector<std::string>& traceLines() const { return mTraceLines; }
+  void setCursor(const Definition& v) { mCursor = v; }
+  const Definition& cursor() const { return mCursor; }
+  double random() { return std::uniform_real_distribution<double>(0.0, 1.0)(mRandom); }
+  void seedRandom(unsigned v) { mRandom.seed(v); }
+  std::string privateStorage() const { return mSettings.get("storage"); }
+
+  // Every signal delivered, for tests: "target-name:signal". Off unless switched on.
+  void recordSignals(bool v) { mRecording = v; }
+  std::vector<std::string>& recordedSignals() { return mRecorded; }
+
+ private:
+  struct Registered {
+    ElementPtr element;
+    std::unique_ptr<cObject> owner;
+  };
+  struct Pending {
+    cObject* target;
+    std::string signal;
+    Value data;
+  };
+  struct Timer {
+    cObject* target;
+    std::string signal;
+    double interval, due;
+    int remaining;  // 0: until ended
+    int fired = 0;
+    std::uint64_t seq;
+  };
+  struct Player {
+    cObject* target;
+    std::string signal;
+    std::shared_ptr<Node> clip;
+    int to, step;
+    double interval, due;
+    std::uint64_t seq;
+  };
+  struct Transit {
+    cObject* target;
+    std::string signal;
+    cObject* object;
+    std::string property;
+    Easing easing;
+    double from, to, ms, start, due;
+    std::uint64_t seq;
+  };
+  struct Sound {
+    cObject* target;
+    std::string signal;
+    std::vector<std::string> names;
+    std::vector<std::string> files;
+    int repeats;  // 0: until ended
+    std::size_t index = 0;
+    double due;
+    std::uint64_t seq;
+  };
+  struct Drag {
+    bool active = false;
+    cObject* target = nullptr;
+    cObject* element = nullptr;
+    std::string drag, drop;
+    Point oldPos, startMouse;
+  };
+  struct RunningModule {
+    std::shared_ptr<ModuleData> data;
+    std::shared_ptr<Node> root;
+    cObject* controller = nullptr;
+    cObject* caller = nullptr;
+    std::string signal;
+    std::string mode;
+  };
+
+  void deliver(cObject* vTarget, const std::string& vSignal, const Value& vData);
+  void destroyWrappers(Node* vNode);
+  void collect();
+  void endTopModule(const Value& vData, bool vAnswer);
+  std::shared_ptr<ModuleData> loadModule(const std::string& vClass, const std::string& vFile);
+  std::shared_ptr<Node> pickIn(const std::shared_ptr<Node>& vContainer, Point vLocal) const;
+  int resolveFrame(const Node& vClip, const Value& vFrame) const;
+  void sendPointer(const std::shared_ptr<Node>& vNode, const std::string& vSignal);
+  void fireTimer(std::size_t i);
+  void firePlayer(std::size_t i);
+  void fireTransit(std::size_t i);
+  void fireSound(std::size_t i);
+  void tickClips();
+  double clipInterval() const;
+
+  Settings mSettings;
+  std::unique_ptr<Clock> mClock;
+  std::unique_ptr<Display> mDisplay;
+  std::unique_ptr<HttpBackend> mHttp;
+  std::unique_ptr<Store> mStore;
+  std::shared_ptr<Node> mRoot;
+  std::unordered_map<const cObject*, Registered> mWrappers;
+  std::vector<std::unique_ptr<cObject>> mGraveyard;
+  std::vector<ClassDefinition> mClasses;
+  bool mDtorDisabled = false;
+  bool mDirty = true;
+  int mRenderCount = 0;
+  int mDepth = 0;
+
+  std::deque<Pending> mDeferred;
+  std::vector<Timer> mTimers;
+  std::vector<Player> mPlayers;
+  std::vector<Transit> mTransits;
+  std::vector<Sound> mSounds;
+  std::unordered_set<Node*> mPlayingClips;
+  double mNextClipTick = 0;
+  std::uint64_t mSeq = 0;
+  std::uint64_t mPassSeq = 0;
+  SoundProbe mProbe;
+
+  Drag mDrag;
+  Point mMouse;
+  std::shared_ptr<Node> mOver, mDown, mFocus;
+  std::vector<RunningModule> mModules;
+  bool mExit = false;
+
+  std::string mMessage;
+  double mMessageUntil = 0;
+  std::vector<std::string> mTraceLines;
+  Definition mCursor;
+  std::mt19937 mRandom{std::random_device{}()};
+  bool mRecording = false;
+  std::vector<std::string> mRecorded;
+};

@@ -1,0 +1,30 @@
+// The player's settings: defaults, then the settings file, then OVAN_* environment variables,
+// then command-line flags. Private storage, home and course folders all come from here, so that
+// tests point them at temporary folders.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+class Settings {
+ public:
+  // Keys and defaults (the folders default to the XDG folders of the user).
+  static const std::vector<std::pair<std::string, std::string>>& defaults();
+
+  Settings();
+  // Reads "key = value" lines; '#' starts a comment. Unknown keys are an error naming the line.
+  void loadFile(const std::string& vPath);
+  void loadEnvironment();
+  // Takes "--key=value" and "--key value" for every known key; returns what it did not take.
+  std::vector<std::string> loadFlags(const std::vector<std::string>& vArgs);
+
+  std::string get(const std::string& vKey) const;
+  void set(const std::string& vKey, const std::string& vValue);
+  bool has(const std::string& vKey) const { return mValues.count(vKey) > 0; }
+  // The default settings file: $XDG_CONFIG_HOME/ovan/settings.ini.
+  static std::string defaultFile();
+
+ private:
+  std::map<std::string, std::string> mValues;
+};

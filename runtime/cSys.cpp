@@ -1,0 +1,247 @@
+// cSys: the contract's static calls, each handed to the one runtime.
+#include "cSys.h"
+
+#include <cmath>
+
+#include "Error.h"
+#include "Runtime.h"
+#include "cObject.h"
+
+namespace {
+Runtime& rt() {
+  Runtime& r = Runtime::get();
+  if (!r.started()) throw Error("cSys used before fInit");
+  return r;
+}
+}  // namespace
+
+void cSys::fInit(const ElementPtr& vRoot) {
+  Runtime& r = Runtime::get();
+  if (!r.started()) r.start(Settings(), std::make_unique<RealClock>());
+  if (vRoot) r.stageRoot()->addChildAt(vRoot, -1);
+}
+
+void cSys::fAddDefinition(const ClassDefinition& vClass) {
+  rt().registerClass(vClass);
+}
+
+Definition cSys::fGetDefinition(const std::string& vName) {
+  return rt().findSymbol(vName) ? Definition{vName} : Definition{};
+}
+
+bool cSys::fGetSymbol(const std::string& vName) {
+  try {
+    rt().findSound(vName);
+    return true;
+  } catch (const Error&) {
+    return rt().findSymbol(vName) != nullptr;
+  }
+}
+
+void cSys::fStartModule(const std::string& vClass, const std::string& vFile,
+                        const std::string& vMode, cObject* vCaller, const std::string& vSignal) {
+  rt().startModule(vClass, vFile, vMode, vCaller, vSignal);
+}
+
+void cSys::fEndModule(const Value& vData) {
+  rt().endModule(vData);
+}
+void cSys::fExit() {
+  rt().exit();
+}
+
+void cSys::fStartLoader(cObject* vTarget, const std::string& vSignal, const std::string& vFile) {
+  rt().startLoader(vTarget, vSignal, vFile);
+}
+
+std::string cSys::fGetUrl(const Element& vElement) {
+  return static_cast<const Node&>(vElement).url;
+}
+
+cObject* cSys::fCreate(const ElementPtr& vElement) {
+  return rt().create(vElement);
+}
+void cSys::fAddObject(cObject* vObject, const ElementPtr& vElement) {
+  rt().addObject(vObject, vElement);
+}
+void cSys::fRemoveObject(cObject* vObject, const ElementPtr& vElement) {
+  rt().removeObject(vObject, vElement);
+}
+cObject* cSys::fGetObject(const Element* vElement) {
+  return rt().objectOf(static_cast<const Node*>(vElement));
+}
+ElementPtr cSys::fGetElement(const cObject* vObject) {
+  return rt().elementOf(vObject);
+}
+void cSys::fDisableDtor(bool vFlag) {
+  rt().disableDtor(vFlag);
+}
+
+void cSys::fDispatch(cObject* vTarget, const std::string& vSignal, const Value& vData,
+                     bool vDeferred) {
+  rt().dispatch(vTarget, vSignal, vData, vDeferred);
+}
+
+void cSys::fStartPlayer(cObject* vTarget, const std::string& vSignal, const ElementPtr& vClip,
+                        const Value& vFrom, const Value& vTo, bool vPlayOn) {
+  rt().startPlayer(vTarget, vSignal, vClip, vFrom, vTo, vPlayOn);
+}
+void cSys::fEndPlayer(const ElementPtr& vClip) {
+  rt().endPlayer(static_cast<const Node*>(vClip.get()));
+}
+
+void cSys::fStartTimer(cObject* vTarget, const std::string& vSignal, double vMs, int vCount,
+                       double vFirstDelay) {
+  rt().startTimer(vTarget, vSignal, vMs, vCount, vFirstDelay);
+}
+void cSys::fEndTimer(cObject* vTarget, const std::string& vSignal) {
+  rt().endTimer(vTarget, vSignal);
+}
+
+void cSys::fStartSound(cObject* vTarget, const std::string& vSignal,
+                       const std::vector<std::string>& vNames, int vRepeats) {
+  rt().startSound(vTarget, vSignal, vNames, vRepeats);
+}
+void cSys::fEndSound(cObject* vTarget, const std::string& vSignal) {
+  rt().endSound(vTarget, vSignal);
+}
+
+void cSys::fStartTransit(cObject* vTarget, const std::string& vSignal, cObject* vObject,
+                         const std::string& vProperty, const Easing& vEasing, double vFrom,
+                         double vTo, double vMs) {
+  rt().startTransit(vTarget, vSignal, vObject, vProperty, vEasing, vFrom, vTo, vMs);
+}
+void cSys::fEndTransit(cObject* vTarget, const std::string& vSignal) {
+  rt().endTransit(vTarget, vSignal);
+}
+
+void cSys::fStartDrag(cObject* vTarget, const std::string& vDrag, const std::string& vDrop,
+                      const Definition& vCursor, cObject* vElement) {
+  rt().startDrag(vTarget, vDrag, vDrop, vCursor, vElement);
+}
+void cSys::fEndDrag() {
+  rt().endDrag();
+}
+cObject* cSys::pDrag() {
+  return rt().dragObject();
+}
+Point cSys::pDragOldPos() {
+  return rt().dragOldPos();
+}
+Point cSys::pDragOffset() {
+  return rt().dragOffset();
+}
+
+void cSys::fSetData(const std::string& vKey, const Json& vValue) {
+  if (vValue.isNull())
+    rt().store().remove(vKey);
+  else
+    rt().store().set(vKey, vValue.dump());
+}
+
+Json cSys::fGetData(const std::string& vKey) {
+  auto text = rt().store().get(vKey);
+  if (!text) return {};
+  try {
+    return Json::parse(*text);
+  } catch (const Error&) {
+    // A value that no longer reads as JSON counts as absent; it is left in place, not lost.
+    rt().trace("store: unreadable value under " + vKey);
+    return {};
+  }
+}
+
+void cSys::fStartURLLoader(cObject* vTarget, const std::string& vProgress, const std::string& vDone,
+                           const std::string& vUrl, bool vAsBytes, const std::string&,
+                           const FormFields& vFields) {
+  Runtime& r = rt();
+  HttpBackend* http = r.http();
+  if (!http) {
+    r.dispatch(vTarget, vDone + "-ERROR", Value("no network"), true);
+    return;
+  }
+  HttpBackend::Request req;
+  req.url = vUrl;
+  req.asBytes = vAsBytes;
+  req.fields = vFields;
+  // The backend reports on the loop thread; the target may be gone by then.
+  req.progress = [vTarget, vProgress](double pct) {
+    if (!vProgress.empty()) Runtime::get().dispatch(vTarget, vProgress, Value(pct), true);
+  };
+  req.done = [vTarget, vDone, vAsBytes](bool ok, Bytes body, std::string error) {
+    Runtime& rr = Runtime::get();
+    if (!ok)
+      rr.dispatch(vTarget, vDone + "-ERROR", Value(error), true);
+    else if (vAsBytes)
+      rr.dispatch(vTarget, vDone, Value(std::move(body)), true);
+    else
+      rr.dispatch(vTarget, vDone, Value(std::string(body.begin(), body.end())), true);
+  };
+  http->start(std::move(req));
+}
+
+void cSys::fStartMic(cObject* vTarget, const std::string& vSignal, const std::string& vFile,
+                     double vMs) {
+  // Without a capture backend there is no microphone.
+  if (vSignal == Signal_SetupMic && vFile.empty()) {
+    rt().dispatch(vTarget, vSignal, Value(SetupMic_ErrorNoMic), true);
+    return;
+  }
+  rt().startTimer(vTarget, vSignal, vMs, 1, -1);
+}
+void cSys::fEndMic() {}
+
+void cSys::fSetCursor(const Definition& vCursor) {
+  rt().setCursor(vCursor);
+}
+void cSys::fSetMessage(const std::string& vText, double vMs) {
+  rt().setMessage(vText, vMs);
+}
+void cSys::fTrace(const std::string& vText) {
+  rt().trace(vText);
+}
+
+std::string cSys::fGetSetting(const std::string& vName) {
+  return rt().settings().get(vName);
+}
+
+ElementPtr cSys::pOver() {
+  return rt().over();
+}
+ElementPtr cSys::pDown() {
+  return rt().down();
+}
+Point cSys::pMousePos() {
+  return rt().mouse();
+}
+std::string cSys::pPlatform() {
+  return rt().settings().get("platform");
+}
+
+StageInfo cSys::pStage() {
+  std::string s = rt().settings().get("screen");
+  StageInfo info{1024, 768, "landscape"};
+  auto x = s.find('x');
+  if (x != std::string::npos) {
+    try {
+      info.width = std::stod(s.substr(0, x));
+      info.height = std::stod(s.substr(x + 1));
+    } catch (const std::exception&) {
+      info = {1024, 768, "landscape"};
+    }
+  }
+  info.orientation = info.width >= info.height ? "landscape" : "portrait";
+  return info;
+}
+
+double cSys::fRandom() {
+  return rt().random();
+}
+void cSys::fSeedRandom(unsigned vSeed) {
+  rt().seedRandom(vSeed);
+}
+
+void cSys::fForget(cObject* vObject) {
+  Runtime& r = Runtime::get();
+  if (r.started()) r.forget(vObject);
+}
