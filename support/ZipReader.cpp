@@ -1,0 +1,225 @@
+// The archive is walked by its local headers, as they stand in order; the central directory is
+// read first only to learn each entry's kind (links and devices live only there) and to make
+// sure that the walk reaches every listed entry.
+#include "ZipReader.h"
+
+#include <algorithm>
+
+#include "Error.h"
+
+namespace {
+
+constexpr std::uint32_t LocalSignature = 0x04034B50;
+constexpr std::uint32_t CentralSignature = 0x02014B50;
+constexpr std::uint32_t EndSignature = 0x06054B50;
+constexpr std::size_t LocalHeaderSize = 30;
+constexpr std::size_t CentralHeaderSize = 46;
+constexpr std::size_t EndRecordSize = 22;
+constexpr std::uint16_t MethodStored = 0;
+constexpr std::uint16_t MethodDeflate = 8;
+constexpr std::uint16_t FlagEncrypted = 1 << 0;
+constexpr std::uint16_t FlagDataDescriptor = 1 << 3;
+constexpr std::uint8_t HostUnix = 3;
+constexpr std::uint32_t UnixTypeMask = 0170000;
+constexpr std::uint32_t UnixFile = 0100000;
+constexpr std::uint32_t UnixFolder = 0040000;
+// DEFLATE cannot inflate past 1032 bytes per byte of input; a header that says more lies.
+constexpr std::uint64_t MaxInflateRatio = 1032;
+
+std::uint16_t le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+std::uint32_t le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Names go into messages and logs with their control characters written as \xNN.
+std::string printable(const std::string& vName) {
+  static const char* const digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : vName) {
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+[[noreturn]] void reject(const std::string& vName, const std::string& vWhat) {
+  throw Error(printable(vName) + ": " + vWhat);
+}
+
+// Names are paths inside the output folder: relative, "/" between folders, no way up, nothing a
+// file system would read as a drive, and no bytes that a terminal or a log would act on.
+void checkName(const std::string& vName) {
+  if (vName.empty()) reject("(entry without a name)", "the name is empty");
+  if (vName.front() == '/') reject(vName, "the name is an absolute path");
+  if (vName.size() >= 2 && vName[1] == ':' &&
+      ((vName[0] >= 'A' && vName[0] <= 'Z') || (vName[0] >= 'a' && vName[0] <= 'z')))
+    reject(vName, "the name begins with a drive letter");
+  for (unsigned char c : vName) {
+    if (c == '\\') reject(vName, "the name holds a backslash");
+    if (c < 0x20 || c == 0x7F) reject(vName, "the name holds a control character");
+  }
+  std::size_t start = 0;
+  while (start <= vName.size()) {
+    std::size_t end = vName.find('/', start);
+    if (end == std::string::npos) end = vName.size();
+    if (vName.compare(start, end - start, "..") == 0) reject(vName, "the name holds \"..\"");
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+ZipReader::ZipReader(Source& vSource) : ZipReader(vSource, Limits{}) {}
+
+ZipReader::ZipReader(Source& vSource, Limits vLimits) : mSource(vSource), mLimits(vLimits) {
+  readCentralDirectory();
+}
+
+std::vector<std::uint8_t> ZipReader::readBytes(std::uint64_t vAt, std::size_t vCount) {
+  std::vector<std::uint8_t> bytes(vCount);
+  mSource.read(vAt, bytes.data(), vCount);
+  return bytes;
+}
+
+void ZipReader::readCentralDirectory() {
+  const std::uint64_t size = mSource.size();
+  if (size < EndRecordSize) reject("archive", "too short for a ZIP archive");
+  // The end record sits in the last 22 bytes, or before a comment of at most 65535 bytes.
+  const std::uint64_t tailSize = std::min<std::uint64_t>(size, EndRecordSize + 0xFFFF);
+  const std::vector<std::uint8_t> tail = readBytes(size - tailSize, tailSize);
+  std::uint64_t end = tailSize;
+  for (std::uint64_t i = tailSize - EndRecordSize + 1; i-- > 0;) {
+    if (le32(&tail[i]) == EndSignature && i + EndRecordSize + le16(&tail[i + 20]) == tailSize) {
+      end = i;
+      break;
+    }
+  }
+  if (end == tailSize) reject("archive", "no end of the central directory (the file is cut)");
+  const std::uint8_t* e = &tail[end];
+  const std::uint16_t count = le16(e + 10);
+  const std::uint32_t directorySize = le32(e + 12);
+  const std::uint32_t directoryAt = le32(e + 16);
+  if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryAt == 0xFFFFFFFF)
+    reject("archive", "ZIP64 archives are not supported");
+  const std::uint64_t endAt = size - tailSize + end;
+  if (static_cast<std::uint64_t>(directoryAt) + directorySize > endAt)
+    reject("archive", "the central directory lies outside the file");
+  mDirectoryAt = directoryAt;
+
+  const std::vector<std::uint8_t> directory = readBytes(directoryAt, directorySize);
+  std::size_t at = 0;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    if (at + CentralHeaderSize > directory.size() || le32(&directory[at]) != CentralSignature)
+      reject("archive", "the central directory is damaged");
+    const std::uint8_t* h = &directory[at];
+    const std::size_t nameSize = le16(h + 28);
+    const std::size_t recordSize = CentralHeaderSize + nameSize + le16(h + 30) + le16(h + 32);
+    if (at + recordSize > directory.size()) reject("archive", "the central directory is damaged");
+    const std::string name(reinterpret_cast<const char*>(h + CentralHeaderSize), nameSize);
+    checkName(name);
+    if (h[5] == HostUnix) {
+      const std::uint32_t type = (le32(h + 38) >> 16) & UnixTypeMask;
+      if (type != 0 && type != UnixFile && type != UnixFolder)
+        reject(name, "neither a plain file nor a folder (a link or a device)");
+    }
+    const std::uint32_t localAt = le32(h + 42);
+    if (localAt == 0xFFFFFFFF) reject(name, "ZIP64 entries are not supported");
+    if (!mListed.emplace(localAt, Listed{name, false}).second)
+      reject(name, "listed twice in the central directory");
+    mTotalListed += le32(h + 24);
+    at += recordSize;
+  }
+}
+
+// The walk stops where the local headers stop; every listed entry must have been reached, or a
+// course would be installed with files missing.
+bool ZipReader::finish() const {
+  for (const auto& [at, listed] : mListed)
+    if (!listed.seen) reject(listed.name, "not reached by the local headers");
+  return false;
+}
+
+bool ZipReader::next(Entry& vEntry) {
+  std::uint8_t h[LocalHeaderSize];
+  if (mAt + 4 > mDirectoryAt) return finish();
+  mSource.read(mAt, h, 4);
+  if (le32(h) != LocalSignature) return finish();
+  if (mAt + LocalHeaderSize > mDirectoryAt) reject("archive", "a local header is cut");
+  mSource.read(mAt, h, LocalHeaderSize);
+  const std::uint16_t flags = le16(h + 6);
+  const std::uint16_t method = le16(h + 8);
+  const std::uint32_t crc = le32(h + 14);
+  const std::uint32_t packedSize = le32(h + 18);
+  const std::uint32_t size = le32(h + 22);
+  const std::size_t nameSize = le16(h + 26);
+  const std::size_t extraSize = le16(h + 28);
+  const std::uint64_t dataAt = mAt + LocalHeaderSize + nameSize + extraSize;
+  if (dataAt > mDirectoryAt) reject("archive", "a local header is cut");
+
+  std::string name(nameSize, '\0');
+  mSource.read(mAt + LocalHeaderSize, reinterpret_cast<std::uint8_t*>(name.data()), nameSize);
+  auto listed = mListed.find(mAt);
+  if (listed == mListed.end()) reject(name, "not listed in the central directory");
+  if (listed->second.name != name) reject(name, "named otherwise in the central directory");
+  if (flags & FlagEncrypted) reject(name, "encrypted entries are not supported");
+  if (flags & FlagDataDescriptor)
+    reject(name, "sizes kept after the data (a data descriptor) are not supported");
+  if (packedSize == 0xFFFFFFFF || size == 0xFFFFFFFF)
+    reject(name, "ZIP64 entries are not supported");
+  if (method != MethodStored && method != MethodDeflate)
+    reject(name, "compression method " + std::to_string(method) + " is not supported");
+  if (dataAt + packedSize > mDirectoryAt) reject(name, "the data runs past the archive's end");
+  if (size > mLimits.maxEntry)
+    reject(name, std::to_string(size) + " bytes is more than an entry may hold");
+  if (mTotal + size > mLimits.maxTotal)
+    reject(name, "the archive unpacks to more than " + std::to_string(mLimits.maxTotal) + " bytes");
+
+  vEntry.name = name;
+  vEntry.folder = name.back() == '/';
+  if (vEntry.folder)
+    vEntry.data.clear();
+  else
+    readData(name, method, packedSize, size, dataAt, vEntry.data);
+  if (!vEntry.folder && Inflate::crc32(vEntry.data.data(), vEntry.data.size()) != crc)
+    reject(name, "the CRC-32 does not match (the archive is damaged)");
+  listed->second.seen = true;
+  mTotal += size;
+  mAt = dataAt + packedSize;
+  return true;
+}
+
+void ZipReader::readData(const std::string& vName, std::uint16_t vMethod, std::uint32_t vPackedSize,
+                         std::uint32_t vSize, std::uint64_t vAt, std::vector<std::uint8_t>& vOut) {
+  if (vMethod == MethodStored) {
+    if (vPackedSize != vSize) reject(vName, "a stored entry whose two sizes differ");
+    vOut.resize(vSize);
+    mSource.read(vAt, vOut.data(), vSize);
+    return;
+  }
+  if (vSize > MaxInflateRatio * vPackedSize + MaxInflateRatio)
+    reject(vName, "the header claims more than its data can inflate to");
+  mPacked.resize(vPackedSize);
+  mSource.read(vAt, mPacked.data(), vPackedSize);
+  vOut.resize(vSize);
+  std::size_t written = 0;
+  switch (mInflate.raw(mPacked.data(), mPacked.size(), vOut.data(), vOut.size(), written)) {
+    case Inflate::Result::Ok:
+      break;
+    case Inflate::Result::TooLarge:
+      reject(vName,
+             "inflates to more than the " + std::to_string(vSize) + " bytes its header gives");
+    case Inflate::Result::Damaged:
+      reject(vName, "the compressed data is damaged");
+  }
+  if (written != vSize)
+    reject(vName, "inflates to " + std::to_string(written) + " bytes, not the " +
+                      std::to_string(vSize) + " its header gives");
+}

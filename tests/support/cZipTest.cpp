@@ -1,0 +1,260 @@
+// Unpacking archives into a temporary folder: what is written, and what a bad archive is
+// refused for without writing outside the folder, keeping the archive and naming the entry.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Error.h"
+#include "ZipBuilder.h"
+#include "cSHA256.h"
+#include "cZip.h"
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+namespace {
+
+std::string readFile(const fs::path& vPath) {
+  std::ifstream in(vPath, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const fs::path& vPath, const std::string& vData) {
+  std::ofstream(vPath, std::ios::binary) << vData;
+}
+
+// Every file under vFolder, relative, with its content.
+std::map<std::string, std::string> tree(const fs::path& vFolder) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(vFolder)) return files;
+  for (const auto& e : fs::recursive_directory_iterator(vFolder)) {
+    const std::string name = fs::relative(e.path(), vFolder).string();
+    files[name] = e.is_symlink()     ? "->" + fs::read_symlink(e.path()).string()
+                  : e.is_directory() ? "/"
+                                     : readFile(e.path());
+  }
+  return files;
+}
+
+class cZipTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ovan-zip-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    mRoot = pattern;
+    mArchive = mRoot / "course.obb";
+    mOut = mRoot / "out";
+    mOutside = mRoot / "outside";
+    fs::create_directories(mOutside);
+    writeFile(mOutside / "keep.txt", "outside");
+  }
+  void TearDown() override { fs::remove_all(mRoot); }
+
+  void unzip(const std::string& vArchive, bool vDelete = true) {
+    writeFile(mArchive, vArchive);
+    cZip::fUnZip(mArchive.string(), mOut.string(), vDelete);
+  }
+
+  // The archive is refused with an error naming vEntry; it is kept, nothing lands outside the
+  // output folder and no temporary file is left.
+  void expectRejected(const std::string& vArchive, const std::string& vEntry,
+                      const std::string& vReason) {
+    writeFile(mArchive, vArchive);
+    try {
+      cZip::fUnZip(mArchive.string(), mOut.string());
+      ADD_FAILURE() << "accepted, expected: " << vReason;
+    } catch (const Error& error) {
+      EXPECT_THAT(error.what(), HasSubstr("cZip.fUnZip()"));
+      EXPECT_THAT(error.what(), HasSubstr(vEntry + ": "));
+      EXPECT_THAT(error.what(), HasSubstr(vReason));
+    }
+    EXPECT_EQ(readFile(mArchive), vArchive);
+    EXPECT_EQ(tree(mOutside), (std::map<std::string, std::string>{{"keep.txt", "outside"}}));
+    for (const auto& [name, data] : tree(mOut)) EXPECT_THAT(name, testing::Not(HasSubstr(".part")));
+  }
+
+  fs::path mRoot, mArchive, mOut, mOutside;
+};
+
+TEST_F(cZipTest, WritesStoredAndDeflatedEntriesIntoTheirFolders) {
+  const std::string big(200000, 'B');  // more than one stored DEFLATE block
+  unzip(ZipBuilder()
+            .add("Ovan_Menu.json", "{\"version\": 1}")
+            .add("unit1/", "")
+            .add("unit1/Find/Find.json", big, true)
+            .add("unit1/Find/small.txt", "small", true)
+            .add("empty.txt", "", true)
+            .add("binary.bin", std::string("\0\xff\x01\r\n", 5))
+            .build());
+  EXPECT_EQ(tree(mOut), (std::map<std::string, std::string>{
+                            {"Ovan_Menu.json", "{\"version\": 1}"},
+                            {"unit1", "/"},
+                            {"unit1/Find", "/"},
+                            {"unit1/Find/Find.json", big},
+                            {"unit1/Find/small.txt", "small"},
+                            {"empty.txt", ""},
+                            {"binary.bin", std::string("\0\xff\x01\r\n", 5)},
+                        }));
+  EXPECT_FALSE(fs::exists(mArchive)) << "the next start-up must skip unpacking";
+}
+
+TEST_F(cZipTest, UnpacksAnArchiveMadeByZip) {
+  fs::copy_file(fs::path(OVAN_TEST_DATA) / "fixtures/course.zip", mArchive);
+  cZip::fUnZip(mArchive.string(), mOut.string(), false);
+  EXPECT_TRUE(fs::is_directory(mOut / "unit1"));
+  EXPECT_EQ(cSHA256::fHash(readFile(mOut / "unit1/module.json")),
+            "a91875b4a1ff89130cc1dd8f95000a26af85287d98096295ac29c0e68b2ac576");
+  EXPECT_EQ(cSHA256::fHash(readFile(mOut / "unit1/picture.png")),
+            "4a4e9565082d2099f903dd58802ad946f986102b93aeed27429545b1ef7f6cd6");
+  EXPECT_TRUE(fs::exists(mArchive)) << "kept when deletion is off";
+}
+
+TEST_F(cZipTest, ReplacesFilesAndEntriesOfTheSameName) {
+  fs::create_directories(mOut);
+  writeFile(mOut / "a.txt", "an older and longer version");
+  unzip(ZipBuilder().add("a.txt", "long text").add("a.txt", "new", true).build());
+  EXPECT_EQ(readFile(mOut / "a.txt"), "new");
+}
+
+TEST_F(cZipTest, RefusesUnsafeNames) {
+  const struct {
+    std::string name, reason, shown = "";
+  } cases[] = {
+      {"/etc/evil", "absolute"},
+      {"../evil", "\"..\""},
+      {"unit1/../../evil", "\"..\""},
+      {"unit1/..", "\"..\""},
+      {"unit1\\..\\evil", "backslash"},
+      {"C:evil", "drive letter"},
+      {"c:/evil", "drive letter"},
+      // Messages show control characters as \xNN, so that a log cannot be played tricks on.
+      {std::string("evil\0.txt", 9), "control character", "evil\\x00.txt"},
+      {"evil\n.txt", "control character", "evil\\x0a.txt"},
+      {"evil\x1b[2J", "control character", "evil\\x1b[2J"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A good entry first: nothing is written before the names are checked.
+    expectRejected(ZipBuilder().add("good.txt", "good").add(c.name, "evil").build(),
+                   c.shown.empty() ? c.name : c.shown, c.reason);
+    EXPECT_FALSE(fs::exists(mOut / "good.txt"));
+    EXPECT_FALSE(fs::exists(mRoot / "evil"));
+  }
+}
+
+TEST_F(cZipTest, RefusesLinksAndDevices) {
+  for (std::uint32_t mode : {0120777u, 0020644u, 0010644u}) {
+    expectRejected(ZipBuilder()
+                       .add("good.txt", "good")
+                       .add(ZipSpec{.name = "unit1/link", .data = "../../outside", .mode = mode})
+                       .build(),
+                   "unit1/link", "neither a plain file nor a folder");
+  }
+  std::ifstream fixture(fs::path(OVAN_TEST_DATA) / "fixtures/link.zip", std::ios::binary);
+  expectRejected(std::string(std::istreambuf_iterator<char>(fixture), {}), "unit1/passwd",
+                 "neither a plain file nor a folder");
+}
+
+TEST_F(cZipTest, NeverWritesThroughALinkStandingInTheFolder) {
+  fs::create_directories(mOut);
+  fs::create_directory_symlink(mOutside, mOut / "unit1");
+  expectRejected(ZipBuilder().add("unit1/keep.txt", "overwritten").build(), "unit1/keep.txt",
+                 "is a link or not a folder");
+
+  // A link in the file's own place is replaced by the file; its target stays as it was.
+  fs::remove(mOut / "unit1");
+  fs::create_symlink(mOutside / "keep.txt", mOut / "keep.txt");
+  unzip(ZipBuilder().add("keep.txt", "inside").build());
+  EXPECT_FALSE(fs::is_symlink(mOut / "keep.txt"));
+  EXPECT_EQ(readFile(mOut / "keep.txt"), "inside");
+  EXPECT_EQ(readFile(mOutside / "keep.txt"), "outside");
+}
+
+TEST_F(cZipTest, RefusesDataThatDoesNotMatchItsHeader) {
+  const std::string text(5000, 't');
+  const struct {
+    ZipSpec spec;
+    std::string reason;
+  } cases[] = {
+      // Inflates past what the header says: stopped at the header's size.
+      {{.name = "bomb", .data = text, .deflate = true, .size = 100}, "more than the 100 bytes"},
+      {{.name = "short", .data = text, .deflate = true, .size = 6000}, "inflates to 5000 bytes"},
+      {{.name = "claims", .data = "x", .deflate = true, .size = 0x7FFFFFFF},
+       "more than its data can inflate to"},
+      {{.name = "crc", .data = text, .deflate = true, .crc = 1234}, "CRC-32 does not match"},
+      {{.name = "stored-crc", .data = text, .crc = 1234}, "CRC-32 does not match"},
+      {{.name = "damaged", .data = text, .deflate = true, .stream = std::string("\x07\xff\xff", 3)},
+       "damaged"},
+      {{.name = "cut",
+        .data = text,
+        .deflate = true,
+        .stream = ZipBuilder::storedBlocks(text).substr(0, 900)},
+       "damaged"},
+      {{.name = "sizes", .data = text, .size = 10}, "two sizes differ"},
+      {{.name = "method", .data = text, .method = 12}, "compression method 12"},
+      {{.name = "encrypted", .data = text, .flags = 1}, "encrypted"},
+      {{.name = "descriptor", .data = text, .flags = 8}, "data descriptor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec.name);
+    // The entry before the bad one is written whole; the bad one leaves nothing under its name.
+    expectRejected(ZipBuilder().add("first.txt", "first").add(c.spec).build(), c.spec.name,
+                   c.reason);
+    EXPECT_EQ(readFile(mOut / "first.txt"), "first");
+    EXPECT_FALSE(fs::exists(mOut / c.spec.name));
+  }
+}
+
+TEST_F(cZipTest, RefusesACutOrDamagedArchive) {
+  const std::string archive =
+      ZipBuilder().add("a.txt", std::string(3000, 'a')).add("b.txt", "b").build();
+  expectRejected(archive.substr(0, archive.size() - 10), "archive", "central directory");
+  expectRejected(archive.substr(0, 1500), "archive", "central directory");
+  expectRejected("", "archive", "too short");
+  // A listed entry that the local headers never reach: the course would miss a file.
+  std::string hidden = archive;
+  hidden[3000 + 30 + 5] = 'X';  // spoils the second local header's signature
+  expectRejected(hidden, "b.txt", "not reached");
+}
+
+TEST_F(cZipTest, RefusesAnArchiveLargerThanTheFreeDisk) {
+  // The central directory lists about 128 GiB: refused before anything is written.
+  ZipBuilder builder;
+  for (int i = 0; i < 32; ++i)
+    builder.add(ZipSpec{.name = "video" + std::to_string(i), .data = "v", .size = 0xFFFFFFFE});
+  expectRejected(builder.build(), "archive", "free");
+  EXPECT_TRUE(tree(mOut).empty());
+}
+
+TEST_F(cZipTest, ReportsAMissingArchive) {
+  EXPECT_THROW(cZip::fUnZip((mRoot / "none.obb").string(), mOut.string()), Error);
+}
+
+TEST_F(cZipTest, UnpacksTheExpansionFileIntoPrivateStorage) {
+  const std::string home = (mRoot / "home").string();
+  const std::string storage = (mRoot / "storage").string();
+  const std::string file = cZip::fExpansionFile(home, "com.Ovanlearning.kivoriamobile", "1004000");
+  EXPECT_EQ(file, home +
+                      "/Android/obb/air.com.Ovanlearning.kivoriamobile/"
+                      "main.1004000.air.com.Ovanlearning.kivoriamobile.obb");
+  fs::create_directories(fs::path(file).parent_path());
+  writeFile(file, ZipBuilder().add("Find/Find.json", "{}", true).build());
+
+  cZip::fExpansionUnpack(home, storage, "com.Ovanlearning.kivoriamobile", "1004000");
+  EXPECT_EQ(readFile(storage + "/com.Ovanlearning.kivoriamobile/Find/Find.json"), "{}");
+  EXPECT_FALSE(fs::exists(file));
+
+  fs::create_directories(fs::path(cZip::fExpansionFile(home, "p")).parent_path());
+  writeFile(cZip::fExpansionFile(home, "p"), ZipBuilder().add("m.json", "[]").build());
+  cZip::fExpansionUnpack(home, storage, "p", "1000001", "saved", false);
+  EXPECT_EQ(readFile(storage + "/saved/m.json"), "[]");
+  EXPECT_TRUE(fs::exists(cZip::fExpansionFile(home, "p")));
+}
+
+}  // namespace
