@@ -1,0 +1,13 @@
+// ovan-tool unpack ARCHIVE FOLDER [--delete]: unpacks an expansion archive as the player does.
+#pragma once
+
+#include "Command.h"
+
+class UnpackCommand : public Command {
+ public:
+  std::string name() const override { return "unpack"; }
+  std::string synopsis() const override { return "unpack ARCHIVE FOLDER [--delete]"; }
+  std::string description() const override;
+  int run(const std::vector<std::string>& vArgs, std::ostream& vOut,
+          std::ostream& vErr) const override;
+};
