@@ -1,0 +1,421 @@
+// The commands of the course web service and the checks every request goes through.
+#include "CourseService.h"
+
+#include "Crypto.h"
+#include "ServiceError.h"
+
+#include <chrono>
+#include <iostream>
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr std::int64_t kTemporaryLifeSeconds = 3600;
+constexpr std::size_t kMaxNameCharacters = 100;
+constexpr std::size_t kTemporaryLength = 10;
+
+// The answer to a request whose time lies outside the window, or whose token was used already.
+struct TimeSync {
+  std::int64_t diff;
+};
+
+json success(json vResult) {
+  return {{"status", "success"}, {"result", std::move(vResult)}};
+}
+
+json fail(int vCode, const std::string& vMessage) {
+  return {{"status", "fail"}, {"result", {{"msg", vMessage}, {"error_code", vCode}}}};
+}
+
+json timeSync(std::int64_t vDiff) {
+  return {{"status", "time_sync"}, {"result", {{"time_diff", vDiff}}}};
+}
+
+std::int64_t systemSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Decimal digits without sign or leading zero, within vMax; nothing otherwise.
+std::optional<std::int64_t> wholeNumber(const std::string& v, std::int64_t vMax) {
+  if (v.empty() || v.size() > 19 || (v.size() > 1 && v[0] == '0')) return std::nullopt;
+  std::int64_t n = 0;
+  for (char c : v) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  if (n > vMax) return std::nullopt;
+  return n;
+}
+
+// Lower-cased, and only what can be written into a mail header and an SMTP command unchanged.
+std::optional<std::string> normalisedEmail(std::string v) {
+  auto a = v.find_first_not_of(' ');
+  auto b = v.find_last_not_of(' ');
+  if (a == std::string::npos) return std::nullopt;
+  v = v.substr(a, b - a + 1);
+  if (v.size() < 3 || v.size() > 254) return std::nullopt;
+  auto at = v.find('@');
+  if (at == std::string::npos || at == 0 || at > 64 || v.find('@', at + 1) != std::string::npos)
+    return std::nullopt;
+  std::string domain = v.substr(at + 1);
+  if (domain.empty() || domain.find('.') == std::string::npos || domain.front() == '.' ||
+      domain.back() == '.')
+    return std::nullopt;
+  for (char& c : v) {
+    auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7f || std::string_view("<>()[]\\,;:\"").find(c) != std::string::npos)
+      return std::nullopt;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return v;
+}
+
+// Characters a person sees: valid UTF-8 counted by code point, no control characters.
+bool isName(const std::string& v, std::size_t vMaxCharacters) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < v.size();) {
+    auto c = static_cast<unsigned char>(v[i]);
+    std::size_t len = c < 0x80         ? 1
+                      : (c >> 5) == 6  ? 2
+                      : (c >> 4) == 14 ? 3
+                      : (c >> 3) == 30 ? 4
+                                       : 0;
+    if (len == 0 || i + len > v.size()) return false;
+    std::uint32_t cp = len == 1 ? c : c & (0x7f >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+      auto d = static_cast<unsigned char>(v[i + k]);
+      if ((d >> 6) != 2) return false;
+      cp = (cp << 6) | (d & 0x3f);
+    }
+    static const std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    if (cp < 0x20 || cp == 0x7f || (cp >= 0x80 && cp < 0xa0)) return false;
+    i += len;
+    ++count;
+  }
+  return count > 0 && count <= vMaxCharacters;
+}
+
+std::string trimmed(const std::string& v) {
+  auto a = v.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return v.substr(a, v.find_last_not_of(' ') - a + 1);
+}
+
+json accessRecord(int vUnit) {
+  return {{"access_level", (vUnit + 3) / 4}, {"access_unit", vUnit}};
+}
+
+}  // namespace
+
+struct CourseService::Request {
+  const FormFields& fields;
+  const std::string& remote;
+  std::string nowText;
+  std::int64_t now = 0;
+  std::int64_t serverNow = 0;
+  std::string token;
+  std::int64_t parentId = 0;
+
+  std::string field(const std::string& vName) const {
+    auto v = fields.get(vName);
+    if (!v)
+      throw ServiceError(ServiceError::InvalidData, "The field \"" + vName + "\" is missing.");
+    return *v;
+  }
+  std::int64_t number(const std::string& vName) const {
+    auto n = wholeNumber(field(vName), INT32_MAX);
+    if (!n)
+      throw ServiceError(ServiceError::InvalidData,
+                         "The field \"" + vName + "\" must be a whole number.");
+    return *n;
+  }
+};
+
+struct CourseService::Caller {
+  Store::Parent parent;
+  std::string digest;
+};
+
+CourseService::CourseService(Config vConfig, Store& vStore, const DigestVault& vVault,
+                             Mailer& vMailer, Clock vClock)
+    : mConfig(std::move(vConfig)),
+      mStore(vStore),
+      mVault(vVault),
+      mMailer(vMailer),
+      mClock(vClock ? std::move(vClock) : Clock(systemSeconds)),
+      mLedger(kClockWindow, mClock()),
+      mThrottle(10, 50, std::chrono::minutes(15)),
+      mMailLimit(3, 30, std::chrono::hours(1)) {
+  mCommands = {{"SignIn", &CourseService::signIn},
+               {"SignUp", &CourseService::signUp},
+               {"ForgetPassword", &CourseService::forgetPassword},
+               {"ChangePassword", &CourseService::changePassword},
+               {"AccountSync", &CourseService::accountSync},
+               {"CreateChild", &CourseService::createChild},
+               {"DeleteChild", &CourseService::deleteChild},
+               {"ResultSync", &CourseService::resultSync},
+               {"RetrieveGameAccessData", &CourseService::retrieveGameAccessData},
+               {"UpdateGameAccessData", &CourseService::updateGameAccessData},
+               {"RetrieveAppVersion", &CourseService::retrieveAppVersion}};
+}
+
+json CourseService::handle(const FormFields& vFields, const std::string& vRemoteAddress) {
+  std::string command;
+  try {
+    Request r{vFields, vRemoteAddress, {}, 0, 0, {}, 0};
+    auto now = vFields.get("xNow");
+    auto token = vFields.get("xToken");
+    auto parent = vFields.get("parent_id");
+    auto name = vFields.get("Command");
+    if (!now || !token || !parent || !name)
+      throw ServiceError(ServiceError::Malformed,
+                         "The request lacks xNow, xToken, parent_id or Command.");
+    auto nowValue = wholeNumber(*now, UINT32_MAX);
+    auto parentValue = wholeNumber(*parent, INT32_MAX);
+    if (!nowValue || !parentValue)
+      throw ServiceError(ServiceError::Malformed, "xNow and parent_id must be whole numbers.");
+    r.nowText = *now;
+    r.now = *nowValue;
+    r.token = *token;
+    r.parentId = *parentValue;
+    r.serverNow = mClock();
+    command = *name;
+    if (r.now > r.serverNow + kClockWindow || r.now < r.serverNow - kClockWindow)
+      return timeSync(r.serverNow - r.now);
+    auto it = mCommands.find(command);
+    if (it == mCommands.end())
+      throw ServiceError(ServiceError::UnknownCommand, "The service does not know this command.");
+    return (this->*(it->second))(r);
+  } catch (const TimeSync& sync) {
+    return timeSync(sync.diff);
+  } catch (const ServiceError& error) {
+    return fail(error.code(), error.what());
+  } catch (const std::invalid_argument& error) {
+    return fail(ServiceError::Malformed, error.what());
+  } catch (const std::exception& error) {
+    // Database and key failures: their texts name the failure, never a stored value.
+    std::cerr << "ovan-service: " << (command.empty() ? "a request" : command)
+              << " failed: " << error.what() << "\n";
+    return fail(ServiceError::Unavailable,
+                "The service could not complete the request. Please try again later.");
+  }
+}
+
+std::string CourseService::matchingDigest(const Store::Parent& vParent, const Request& vRequest,
+                                          bool vTemporaryToo, bool& vTemporary) const {
+  vTemporary = false;
+  auto digest = mVault.open(vParent.sealedDigest, vParent.email);
+  if (!digest) throw std::runtime_error("a stored digest does not open with the key file");
+  if (Crypto::constantTimeEquals(Crypto::sha256Hex(*digest + vRequest.nowText), vRequest.token))
+    return *digest;
+  if (vTemporaryToo && vParent.sealedTemporary && vParent.temporaryExpires > vRequest.serverNow) {
+    auto temporary = mVault.open(*vParent.sealedTemporary, vParent.email);
+    if (temporary && Crypto::constantTimeEquals(Crypto::sha256Hex(*temporary + vRequest.nowText),
+                                                vRequest.token)) {
+      vTemporary = true;
+      return *temporary;
+    }
+  }
+  return "";
+}
+
+void CourseService::claimToken(std::int64_t vParentId, const Request& vRequest) {
+  auto next = mLedger.claim(vParentId, vRequest.now, vRequest.serverNow);
+  if (!next) return;
+  if (*next > vRequest.serverNow + kClockWindow)
+    throw ServiceError(ServiceError::Unavailable,
+                       "Too many requests at once. Please try again in a minute.");
+  throw TimeSync{*next - vRequest.now};
+}
+
+CourseService::Caller CourseService::authenticate(const Request& vRequest, bool vTemporaryToo) {
+  auto parent = vRequest.parentId > 0 ? mStore.parentById(vRequest.parentId) : std::nullopt;
+  if (!parent)
+    throw ServiceError(ServiceError::UnknownAccount,
+                       "This account is not known. Please sign in again.");
+  if (mThrottle.blocked(parent->email, vRequest.remote))
+    throw ServiceError(ServiceError::Throttled,
+                       "Too many failed sign-ins. Please try again later.");
+  bool temporary = false;
+  std::string digest = matchingDigest(*parent, vRequest, vTemporaryToo, temporary);
+  if (digest.empty()) {
+    mThrottle.failed(parent->email, vRequest.remote);
+    throw ServiceError(ServiceError::TokenMismatch,
+                       "Your sign-in is no longer valid. Please sign in again.");
+  }
+  claimToken(parent->id, vRequest);
+  return {std::move(*parent), std::move(digest)};
+}
+
+std::int64_t CourseService::ownedChild(const Request& vRequest, const Caller& vCaller) {
+  std::int64_t child = vRequest.number("child_id");
+  if (!mStore.ownsChild(vCaller.parent.id, child))
+    throw ServiceError(ServiceError::UnknownChild, "This child is not known.");
+  return child;
+}
+
+json CourseService::signIn(const Request& r) {
+  static const std::string kWrong = "The e-mail address or the password is not correct.";
+  auto email = normalisedEmail(r.field("email"));
+  std::string key = email.value_or(r.field("email"));
+  if (mThrottle.blocked(key, r.remote))
+    throw ServiceError(ServiceError::Throttled,
+                       "Too many failed sign-ins. Please try again later.");
+  auto parent = email ? mStore.parentByEmail(*email) : std::nullopt;
+  bool temporary = false;
+  std::string digest = parent ? matchingDigest(*parent, r, true, temporary) : "";
+  if (digest.empty()) {
+    mThrottle.failed(key, r.remote);
+    throw ServiceError(ServiceError::WrongSignIn, kWrong);
+  }
+  mThrottle.succeeded(key);
+  claimToken(parent->id, r);
+  if (temporary) return {{"status", "password_update"}, {"result", {{"parent_id", parent->id}}}};
+  // The parent remembered the password: a reset asked for meanwhile is dropped.
+  if (parent->sealedTemporary) mStore.setTemporary(parent->id, std::nullopt, 0);
+  return success({{"parent_id", parent->id}});
+}
+
+json CourseService::signUp(const Request& r) {
+  auto email = normalisedEmail(r.field("email"));
+  if (!email) throw ServiceError(ServiceError::InvalidData, "Please enter a valid e-mail address.");
+  auto digest = Crypto::aes128EcbDecryptHex(mConfig.sharedKey, r.field("password"));
+  // The token is made from the same digest: a mismatch means the two sides hold different keys.
+  if (!digest || !Crypto::isDigestText(*digest) ||
+      !Crypto::constantTimeEquals(Crypto::sha256Hex(*digest + r.nowText), r.token))
+    throw ServiceError(ServiceError::UnreadablePassword,
+                       "The password could not be read. Please try again.");
+  std::string first = trimmed(r.field("first_name"));
+  std::string last = trimmed(r.field("last_name"));
+  if (!isName(first, kMaxNameCharacters) || !isName(last, kMaxNameCharacters))
+    throw ServiceError(ServiceError::InvalidData, "Please fill in all the fields.");
+  auto country = r.fields.get("country_id");
+  auto countryId = country ? wholeNumber(*country, INT32_MAX) : std::nullopt;
+  if (!countryId || !mStore.hasCountry(*countryId))
+    throw ServiceError(ServiceError::InvalidData, "Please choose a country from the list.");
+  auto id = mStore.createParent({*email, first, last, *countryId, mVault.seal(*digest, *email)});
+  // A taken address answers like a new one; only its owner hears of the attempt.
+  if (!id && !mMailLimit.blocked(*email, r.remote)) {
+    mMailLimit.failed(*email, r.remote);
+    mMailer.send(*email, "Your Ovan account",
+                 "Someone asked to open an Ovan account with this e-mail address, which already "
+                 "has one.\r\nIf it was you, sign in with your password, or ask for a new "
+                 "password on the sign-in form.\r\nIf it was not you, you can ignore this mail.");
+  }
+  return success(json::object());
+}
+
+void CourseService::sendTemporaryPassword(const Store::Parent& vParent, std::int64_t vNow) {
+  static const std::string kLetters = "abcdefghjkmnpqrstuvwxyz23456789";
+  std::string password;
+  // Bytes past the largest multiple of the alphabet are skipped, so every letter is as likely.
+  const auto limit = static_cast<unsigned char>(256 - 256 % kLetters.size());
+  while (password.size() < kTemporaryLength)
+    for (unsigned char c : Crypto::randomBytes(16))
+      if (c < limit && password.size() < kTemporaryLength)
+        password.push_back(kLetters[c % kLetters.size()]);
+  std::string digest = Crypto::sha256Hex(password);
+  mStore.setTemporary(vParent.id, mVault.seal(digest, vParent.email), vNow + kTemporaryLifeSeconds);
+  mMailer.send(vParent.email, "Your new Ovan password",
+               "Your temporary password is: " + password +
+                   "\r\nSign in with it within an hour; you will then choose a new password.\r\n"
+                   "If you did not ask for it, ignore this mail: your password is unchanged.");
+}
+
+json CourseService::forgetPassword(const Request& r) {
+  auto email = normalisedEmail(r.field("email"));
+  if (email && !mMailLimit.blocked(*email, r.remote)) {
+    mMailLimit.failed(*email, r.remote);
+    if (auto parent = mStore.parentByEmail(*email)) sendTemporaryPassword(*parent, r.serverNow);
+  }
+  return success(json::object());
+}
+
+json CourseService::changePassword(const Request& r) {
+  Caller caller = authenticate(r, true);
+  auto email = normalisedEmail(r.field("email"));
+  if (!email || *email != caller.parent.email)
+    throw ServiceError(ServiceError::TokenMismatch,
+                       "Your sign-in is no longer valid. Please sign in again.");
+  auto digest = Crypto::aes128EcbDecryptHex(caller.digest.substr(0, 16), r.field("new_password"));
+  if (!digest || !Crypto::isDigestText(*digest))
+    throw ServiceError(ServiceError::UnreadablePassword,
+                       "The password could not be read. Please try again.");
+  mStore.setDigest(caller.parent.id, mVault.seal(*digest, caller.parent.email));
+  return success({{"parent_id", caller.parent.id}});
+}
+
+json CourseService::accountSync(const Request& r) {
+  Caller caller = authenticate(r, false);
+  json children = json::array();
+  for (const auto& c : mStore.children(caller.parent.id))
+    children.push_back({{"id", c.id}, {"full_name", c.fullName}});
+  return success({{"parent_id", caller.parent.id}, {"child", std::move(children)}});
+}
+
+json CourseService::createChild(const Request& r) {
+  Caller caller = authenticate(r, false);
+  std::string name = trimmed(r.field("child_full_name"));
+  if (!isName(name, kMaxNameCharacters))
+    throw ServiceError(ServiceError::InvalidData, "Please enter the child's name.");
+  auto id = mStore.createChild(caller.parent.id, name, kMaxChildren);
+  if (!id) throw ServiceError(ServiceError::ChildLimit, "A parent can have at most 3 children.");
+  return success({{"id", *id}, {"full_name", name}});
+}
+
+json CourseService::deleteChild(const Request& r) {
+  Caller caller = authenticate(r, false);
+  if (!mStore.deleteChild(caller.parent.id, r.number("child_id")))
+    throw ServiceError(ServiceError::UnknownChild, "This child is not known.");
+  return success(json::object());
+}
+
+json CourseService::resultSync(const Request& r) {
+  Caller caller = authenticate(r, false);
+  std::int64_t child = ownedChild(r, caller);
+  json offered = json::parse(r.field("result"), nullptr, false);
+  std::vector<ResultEntry> stored;
+  if (offered.is_number_integer() && offered.get<long long>() == 0) {
+    stored = mStore.results(child);
+  } else {
+    std::vector<ResultEntry> entries;
+    try {
+      entries = ResultEntry::listFromJson(offered);
+    } catch (const std::invalid_argument& error) {
+      throw ServiceError(ServiceError::InvalidData,
+                         std::string("The results could not be read: ") + error.what());
+    }
+    stored = mStore.mergeResults(child, entries);
+  }
+  json list = json::array();
+  for (const auto& e : stored) list.push_back(e.toJson());
+  return success(std::move(list));
+}
+
+json CourseService::retrieveGameAccessData(const Request& r) {
+  Caller caller = authenticate(r, false);
+  return success(accessRecord(mStore.accessUnit(ownedChild(r, caller))));
+}
+
+json CourseService::updateGameAccessData(const Request& r) {
+  Caller caller = authenticate(r, false);
+  std::int64_t child = ownedChild(r, caller);
+  json data = json::parse(r.field("data"), nullptr, false);
+  auto unit = data.is_object() ? data.find("access_unit") : data.end();
+  auto level = data.is_object() ? data.find("access_level") : data.end();
+  if (unit == data.end() || level == data.end() || !unit->is_number_integer() ||
+      !level->is_number_integer() || unit->get<long long>() < 1 || unit->get<long long>() > 41 ||
+      level->get<long long>() != (unit->get<long long>() + 3) / 4)
+    throw ServiceError(ServiceError::InvalidData,
+                       "The progress must hold access_unit 1 to 41 and its access_level.");
+  return success(
+      accessRecord(mStore.raiseAccessUnit(child, static_cast<int>(unit->get<long long>()))));
+}
+
+json CourseService::retrieveAppVersion(const Request&) {
+  return success({{"version", mConfig.appVersion}});
+}

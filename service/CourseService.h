@@ -1,0 +1,73 @@
+// The course web service's commands: reads the envelope (time, token, parent, command), checks
+// the clock and the token, runs the command against the store and builds the JSON answer with
+// "status" and "result" as the player reads them.
+#pragma once
+
+#include "DigestVault.h"
+#include "FormFields.h"
+#include "Mailer.h"
+#include "SignInThrottle.h"
+#include "Store.h"
+#include "TokenLedger.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+class CourseService {
+ public:
+  struct Config {
+    std::string sharedKey = "OvanKey14";
+    std::string appVersion = "1.4.0";
+  };
+  using Clock = std::function<std::int64_t()>;
+
+  // vClock gives the service's time in seconds since 1970 (the system clock unless a test sets
+  // another).
+  CourseService(Config vConfig, Store& vStore, const DigestVault& vVault, Mailer& vMailer,
+                Clock vClock = {});
+
+  nlohmann::json handle(const FormFields& vFields, const std::string& vRemoteAddress);
+
+  static constexpr std::int64_t kClockWindow = 60;
+  static constexpr std::size_t kMaxChildren = 3;
+
+ private:
+  struct Request;
+  struct Caller;
+  using Command = nlohmann::json (CourseService::*)(const Request&);
+
+  nlohmann::json signIn(const Request& vRequest);
+  nlohmann::json signUp(const Request& vRequest);
+  nlohmann::json forgetPassword(const Request& vRequest);
+  nlohmann::json changePassword(const Request& vRequest);
+  nlohmann::json accountSync(const Request& vRequest);
+  nlohmann::json createChild(const Request& vRequest);
+  nlohmann::json deleteChild(const Request& vRequest);
+  nlohmann::json resultSync(const Request& vRequest);
+  nlohmann::json retrieveGameAccessData(const Request& vRequest);
+  nlohmann::json updateGameAccessData(const Request& vRequest);
+  nlohmann::json retrieveAppVersion(const Request& vRequest);
+
+  // Which of the parent's digests made the token: the password's, the temporary password's, or
+  // neither (empty).
+  std::string matchingDigest(const Store::Parent& vParent, const Request& vRequest,
+                             bool vTemporaryToo, bool& vTemporary) const;
+  Caller authenticate(const Request& vRequest, bool vTemporaryToo);
+  void claimToken(std::int64_t vParentId, const Request& vRequest);
+  std::int64_t ownedChild(const Request& vRequest, const Caller& vCaller);
+  void sendTemporaryPassword(const Store::Parent& vParent, std::int64_t vNow);
+
+  Config mConfig;
+  Store& mStore;
+  const DigestVault& mVault;
+  Mailer& mMailer;
+  Clock mClock;
+  TokenLedger mLedger;
+  SignInThrottle mThrottle;
+  SignInThrottle mMailLimit;
+  std::map<std::string, Command> mCommands;
+};

@@ -1,0 +1,112 @@
+// AES-256-GCM sealing of digests at rest, the key in its own file.
+#include "DigestVault.h"
+
+#include "Crypto.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::size_t kKeySize = 32;
+constexpr std::size_t kNonceSize = 12;
+constexpr std::size_t kTagSize = 16;
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+std::string readKeyFile(const std::filesystem::path& vPath) {
+  int fd = ::open(vPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("key file " + vPath.string() + ": " + std::strerror(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || (info.st_mode & 077) != 0) {
+    ::close(fd);
+    throw std::runtime_error("key file " + vPath.string() +
+                             ": must be readable by its owner only (mode 0600)");
+  }
+  std::string key(kKeySize + 1, '\0');
+  ssize_t got = ::read(fd, key.data(), key.size());
+  ::close(fd);
+  if (got != static_cast<ssize_t>(kKeySize))
+    throw std::runtime_error("key file " + vPath.string() + ": expected exactly 32 bytes");
+  key.resize(kKeySize);
+  return key;
+}
+
+// O_EXCL makes two instances starting together agree on one key: the loser reads the winner's.
+bool createKeyFile(const std::filesystem::path& vPath) {
+  std::filesystem::create_directories(vPath.parent_path());
+  int fd = ::open(vPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    throw std::runtime_error("key file " + vPath.string() + ": " + std::strerror(errno));
+  }
+  std::string key = Crypto::randomBytes(kKeySize);
+  bool ok =
+      ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok) {
+    std::filesystem::remove(vPath);
+    throw std::runtime_error("key file " + vPath.string() + ": could not be written");
+  }
+  return true;
+}
+
+}  // namespace
+
+DigestVault::DigestVault(const std::filesystem::path& vKeyFile) {
+  if (!std::filesystem::exists(vKeyFile)) createKeyFile(vKeyFile);
+  mKey = readKeyFile(vKeyFile);
+}
+
+std::string DigestVault::seal(std::string_view vDigest, std::string_view vOwner) const {
+  std::string nonce = Crypto::randomBytes(kNonceSize);
+  CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  std::string out(vDigest.size(), '\0');
+  std::string tag(kTagSize, '\0');
+  int len = 0;
+  auto* key = reinterpret_cast<const unsigned char*>(mKey.data());
+  auto* iv = reinterpret_cast<const unsigned char*>(nonce.data());
+  if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, iv) != 1 ||
+      EVP_EncryptUpdate(ctx.get(), nullptr, &len,
+                        reinterpret_cast<const unsigned char*>(vOwner.data()),
+                        static_cast<int>(vOwner.size())) != 1 ||
+      EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
+                        reinterpret_cast<const unsigned char*>(vDigest.data()),
+                        static_cast<int>(vDigest.size())) != 1 ||
+      EVP_EncryptFinal_ex(ctx.get(), nullptr, &len) != 1 ||
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) != 1)
+    throw std::runtime_error("sealing a digest failed");
+  return Crypto::toHex(nonce + out + tag);
+}
+
+std::optional<std::string> DigestVault::open(std::string_view vSealed,
+                                             std::string_view vOwner) const {
+  auto bytes = Crypto::fromHex(vSealed);
+  if (!bytes || bytes->size() < kNonceSize + kTagSize) return std::nullopt;
+  std::string nonce = bytes->substr(0, kNonceSize);
+  std::string body = bytes->substr(kNonceSize, bytes->size() - kNonceSize - kTagSize);
+  std::string tag = bytes->substr(bytes->size() - kTagSize);
+  CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  std::string out(body.size(), '\0');
+  int len = 0;
+  auto* key = reinterpret_cast<const unsigned char*>(mKey.data());
+  auto* iv = reinterpret_cast<const unsigned char*>(nonce.data());
+  if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, iv) != 1 ||
+      EVP_DecryptUpdate(ctx.get(), nullptr, &len,
+                        reinterpret_cast<const unsigned char*>(vOwner.data()),
+                        static_cast<int>(vOwner.size())) != 1 ||
+      EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
+                        reinterpret_cast<const unsigned char*>(body.data()),
+                        static_cast<int>(body.size())) != 1 ||
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1 ||
+      EVP_DecryptFinal_ex(ctx.get(), nullptr, &len) != 1)
+    return std::nullopt;
+  return out;
+}

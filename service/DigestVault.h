@@ -1,0 +1,22 @@
+// Seals the stored password digests with a key kept outside the database: AES-256-GCM, a fresh
+// nonce per seal, and the owner's address bound in so that a sealed digest moved to another
+// account no longer opens.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class DigestVault {
+ public:
+  // Reads the 32-byte key file, or creates it (mode 0600) when it does not exist yet.
+  explicit DigestVault(const std::filesystem::path& vKeyFile);
+
+  std::string seal(std::string_view vDigest, std::string_view vOwner) const;
+  // Nothing when the text was not sealed with this key for this owner.
+  std::optional<std::string> open(std::string_view vSealed, std::string_view vOwner) const;
+
+ private:
+  std::string mKey;
+};

@@ -1,0 +1,22 @@
+// The form fields of one request, from an application/x-www-form-urlencoded or a
+// multipart/form-data body. A field given twice is ambiguous and reads as an error.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class FormFields {
+ public:
+  // Throws std::invalid_argument when the text is not well-formed.
+  static FormFields parseUrlEncoded(std::string_view vBody);
+
+  void add(std::string vName, std::string vValue);
+  // The field's value; nothing when it is absent. Throws std::invalid_argument when it is there
+  // more than once.
+  std::optional<std::string> get(const std::string& vName) const;
+
+ private:
+  std::multimap<std::string, std::string> mFields;
+};

@@ -1,0 +1,99 @@
+// libpq statements with parameters sent apart from the SQL text (PQexecParams).
+#include "PostgresDatabase.h"
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace {
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+// Only the primary message and the SQL state: the detail line can quote stored values.
+std::string describe(const PGresult* vResult, PGconn* vConn) {
+  const char* primary = vResult ? PQresultErrorField(vResult, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  const char* state = vResult ? PQresultErrorField(vResult, PG_DIAG_SQLSTATE) : nullptr;
+  std::string text = primary ? primary : PQerrorMessage(vConn);
+  if (state) text += std::string(" (") + state + ")";
+  return text;
+}
+
+}  // namespace
+
+PostgresDatabase::PostgresDatabase(const std::string& vConnection) {
+  mConn = PQconnectdb(vConnection.c_str());
+  if (PQstatus(mConn) != CONNECTION_OK) {
+    std::string why = PQerrorMessage(mConn);
+    PQfinish(mConn);
+    mConn = nullptr;
+    throw Failure("PostgreSQL connection failed: " + why);
+  }
+  executeScript("SET client_min_messages = warning");
+}
+
+PostgresDatabase::~PostgresDatabase() {
+  PQfinish(mConn);
+}
+
+std::vector<Database::Row> PostgresDatabase::query(std::string_view vSql,
+                                                   const std::vector<Value>& vParams) {
+  // A server restart breaks the connection; outside a transaction nothing is lost by reconnecting.
+  if (PQstatus(mConn) == CONNECTION_BAD && !mInTransaction) PQreset(mConn);
+  std::vector<std::string> texts(vParams.size());
+  std::vector<const char*> values(vParams.size(), nullptr);
+  for (std::size_t i = 0; i < vParams.size(); ++i) {
+    if (auto* n = std::get_if<std::int64_t>(&vParams[i])) {
+      texts[i] = std::to_string(*n);
+      values[i] = texts[i].c_str();
+    } else if (auto* s = std::get_if<std::string>(&vParams[i])) {
+      values[i] = s->c_str();
+    }
+  }
+  std::string sql(vSql);
+  Result result(PQexecParams(mConn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                             values.data(), nullptr, nullptr, 0),
+                &PQclear);
+  ExecStatusType status = PQresultStatus(result.get());
+  if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+    throw Failure("statement failed: " + describe(result.get(), mConn));
+  std::vector<Row> rows;
+  int count = PQntuples(result.get());
+  int columns = PQnfields(result.get());
+  rows.reserve(static_cast<std::size_t>(count));
+  for (int r = 0; r < count; ++r) {
+    Row row;
+    for (int c = 0; c < columns; ++c) {
+      if (PQgetisnull(result.get(), r, c))
+        row.emplace_back(std::nullopt);
+      else
+        row.emplace_back(std::string(PQgetvalue(result.get(), r, c),
+                                     static_cast<std::size_t>(PQgetlength(result.get(), r, c))));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void PostgresDatabase::executeScript(std::string_view vSql) {
+  std::string sql(vSql);
+  Result result(PQexec(mConn, sql.c_str()), &PQclear);
+  ExecStatusType status = PQresultStatus(result.get());
+  if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+    throw Failure("script failed: " + describe(result.get(), mConn));
+}
+
+void PostgresDatabase::beginWrite() {
+  executeScript("BEGIN");
+  mInTransaction = true;
+}
+
+void PostgresDatabase::commit() {
+  mInTransaction = false;
+  executeScript("COMMIT");
+}
+
+void PostgresDatabase::rollback() {
+  if (!mInTransaction) return;
+  mInTransaction = false;
+  executeScript("ROLLBACK");
+}

@@ -1,0 +1,43 @@
+// The service's settings: defaults, then the settings file, then environment variables, then
+// command-line flags. The shared key has the player's setting name and default.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ServiceSettings {
+  std::string host = "127.0.0.1";
+  int port = 8642;
+  // "sqlite:PATH" or "postgresql://..."; empty: the SQLite file in the data folder.
+  std::string database;
+  std::filesystem::path dataDir;
+  std::filesystem::path mediaDir;  // empty: no media served
+  std::filesystem::path keyFile;   // empty: service.key in the data folder
+  std::filesystem::path outbox;    // empty: outbox/ in the data folder
+  std::string sharedKey = "OvanKey14";
+  std::string appVersion = "1.4.0";
+  std::size_t maxBodyBytes = 1024 * 1024;
+  std::size_t threads = 64;
+  std::size_t queuedConnections = 1024;
+  std::string smtpUrl;
+  std::string smtpFrom = "ovan-service@localhost";
+  std::string smtpUser;
+  std::string smtpPassword;
+
+  // Applies every source in order. vArgs are the program's arguments without its name; "--help"
+  // sets vHelp. Throws std::invalid_argument naming the setting, line or flag that is wrong.
+  static ServiceSettings load(const std::vector<std::string>& vArgs, bool& vHelp);
+  // The per-user data folder: $XDG_DATA_HOME/ovan or ~/.local/share/ovan.
+  static std::filesystem::path defaultDataDir();
+  // $XDG_CONFIG_HOME/ovan/service.ini or ~/.config/ovan/service.ini.
+  static std::filesystem::path defaultFile();
+  static const char* usage();
+
+  void set(const std::string& vKey, const std::string& vValue);
+  void loadFile(const std::filesystem::path& vPath);
+  // Fills the folders left empty from the data folder and checks the values together.
+  void finish();
+  std::string databaseOrDefault() const;
+};

@@ -1,0 +1,256 @@
+// The service's SQL: one text for both backends, the values always bound as parameters.
+#include "Store.h"
+
+#include "PostgresDatabase.h"
+#include "SqliteDatabase.h"
+
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+std::int64_t toInt(const std::optional<std::string>& v) {
+  return v ? std::stoll(*v) : 0;
+}
+
+// Rolls back a transaction that did not reach its commit (a failed statement, an exception).
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(Database& vDb) : mDb(vDb) { mDb.beginWrite(); }
+  ~WriteTransaction() {
+    if (mOpen) {
+      try {
+        mDb.rollback();
+      } catch (const Database::Failure&) {
+        // The connection already dropped the transaction; nothing is left to undo.
+      }
+    }
+  }
+  void commit() {
+    mDb.commit();
+    mOpen = false;
+  }
+
+ private:
+  Database& mDb;
+  bool mOpen = true;
+};
+
+ConnectionPool::Factory factoryFor(const std::string& vDatabase) {
+  if (vDatabase.rfind("sqlite:", 0) == 0) {
+    std::filesystem::path file = vDatabase.substr(7);
+    if (file.empty()) throw std::invalid_argument("database: sqlite: needs a file path");
+    return [file] { return std::make_unique<SqliteDatabase>(file); };
+  }
+  if (vDatabase.rfind("postgresql://", 0) == 0 || vDatabase.rfind("postgres://", 0) == 0)
+    return [vDatabase] { return std::make_unique<PostgresDatabase>(vDatabase); };
+  throw std::invalid_argument("database: expected sqlite:PATH or postgresql://...");
+}
+
+}  // namespace
+
+Store::Store(const std::string& vDatabase, std::size_t vConnections,
+             const std::vector<Country>& vCountries)
+    : mPool(factoryFor(vDatabase), vConnections) {
+  createSchema(vCountries);
+}
+
+void Store::createSchema(const std::vector<Country>& vCountries) {
+  auto db = mPool.lease();
+  std::string id(db->identityColumn());
+  WriteTransaction tx(*db);
+  db->executeScript(
+      "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS countries (id BIGINT PRIMARY KEY, name TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS parents (id " +
+      id +
+      ", email TEXT NOT NULL UNIQUE, first_name TEXT NOT NULL, last_name TEXT NOT NULL,"
+      " country_id BIGINT NOT NULL, digest TEXT NOT NULL, temp_digest TEXT,"
+      " temp_expires BIGINT NOT NULL DEFAULT 0);"
+      "CREATE TABLE IF NOT EXISTS children (id " +
+      id +
+      ", parent_id BIGINT NOT NULL REFERENCES parents(id) ON DELETE CASCADE,"
+      " full_name TEXT NOT NULL);"
+      "CREATE INDEX IF NOT EXISTS children_parent ON children(parent_id);"
+      "CREATE TABLE IF NOT EXISTS results (id " +
+      id +
+      ", child_id BIGINT NOT NULL REFERENCES children(id) ON DELETE CASCADE,"
+      " guid TEXT NOT NULL, has_score INTEGER NOT NULL, percent TEXT NOT NULL,"
+      " stamp TEXT NOT NULL, star INTEGER NOT NULL, UNIQUE (child_id, guid));"
+      "CREATE TABLE IF NOT EXISTS access (child_id BIGINT PRIMARY KEY"
+      " REFERENCES children(id) ON DELETE CASCADE, unit INTEGER NOT NULL);");
+  auto version = db->query("SELECT value FROM meta WHERE key = $1", {std::string("schema")});
+  if (version.empty()) {
+    db->query("INSERT INTO meta (key, value) VALUES ($1, $2)",
+              {std::string("schema"), std::to_string(kSchemaVersion)});
+  } else if (toInt(version[0][0]) != kSchemaVersion) {
+    throw std::runtime_error("database: schema version " + version[0][0].value_or("?") +
+                             " is not the version " + std::to_string(kSchemaVersion) +
+                             " this service reads");
+  }
+  for (const auto& c : vCountries)
+    db->query("INSERT INTO countries (id, name) VALUES ($1, $2) ON CONFLICT (id) DO NOTHING",
+              {c.id, c.name});
+  tx.commit();
+}
+
+std::optional<std::int64_t> Store::createParent(const NewParent& vParent) {
+  auto db = mPool.lease();
+  auto rows = db->query(
+      "INSERT INTO parents (email, first_name, last_name, country_id, digest)"
+      " VALUES ($1, $2, $3, $4, $5) ON CONFLICT (email) DO NOTHING RETURNING id",
+      {vParent.email, vParent.firstName, vParent.lastName, vParent.countryId,
+       vParent.sealedDigest});
+  if (rows.empty()) return std::nullopt;
+  return toInt(rows[0][0]);
+}
+
+std::optional<Store::Parent> Store::parentWhere(const char* vColumn, Database::Value vValue) {
+  auto db = mPool.lease();
+  auto rows = db->query(std::string("SELECT id, email, digest, temp_digest, temp_expires"
+                                    " FROM parents WHERE ") +
+                            vColumn + " = $1",
+                        {std::move(vValue)});
+  if (rows.empty()) return std::nullopt;
+  Parent p;
+  p.id = toInt(rows[0][0]);
+  p.email = rows[0][1].value_or("");
+  p.sealedDigest = rows[0][2].value_or("");
+  p.sealedTemporary = rows[0][3];
+  p.temporaryExpires = toInt(rows[0][4]);
+  return p;
+}
+
+std::optional<Store::Parent> Store::parentByEmail(const std::string& vEmail) {
+  return parentWhere("email", vEmail);
+}
+
+std::optional<Store::Parent> Store::parentById(std::int64_t vId) {
+  return parentWhere("id", vId);
+}
+
+void Store::setDigest(std::int64_t vParentId, const std::string& vSealed) {
+  auto db = mPool.lease();
+  db->query("UPDATE parents SET digest = $1, temp_digest = NULL, temp_expires = 0 WHERE id = $2",
+            {vSealed, vParentId});
+}
+
+void Store::setTemporary(std::int64_t vParentId, const std::optional<std::string>& vSealed,
+                         std::int64_t vExpires) {
+  auto db = mPool.lease();
+  Database::Value sealed = vSealed ? Database::Value(*vSealed) : Database::Value(nullptr);
+  db->query("UPDATE parents SET temp_digest = $1, temp_expires = $2 WHERE id = $3",
+            {sealed, vExpires, vParentId});
+}
+
+bool Store::hasCountry(std::int64_t vCountryId) {
+  auto db = mPool.lease();
+  return !db->query("SELECT 1 FROM countries WHERE id = $1", {vCountryId}).empty();
+}
+
+std::vector<Store::Child> Store::children(std::int64_t vParentId) {
+  auto db = mPool.lease();
+  std::vector<Child> out;
+  for (auto& row : db->query("SELECT id, full_name FROM children WHERE parent_id = $1 ORDER BY id",
+                             {vParentId}))
+    out.push_back({toInt(row[0]), row[1].value_or("")});
+  return out;
+}
+
+std::optional<std::int64_t> Store::createChild(std::int64_t vParentId, const std::string& vName,
+                                               std::size_t vLimit) {
+  auto db = mPool.lease();
+  WriteTransaction tx(*db);
+  // The parent's row is the lock that keeps two concurrent creations under the limit.
+  if (db->query(
+            std::string("SELECT id FROM parents WHERE id = $1") + std::string(db->lockForUpdate()),
+            {vParentId})
+          .empty())
+    return std::nullopt;
+  auto count = db->query("SELECT COUNT(*) FROM children WHERE parent_id = $1", {vParentId});
+  if (static_cast<std::size_t>(toInt(count[0][0])) >= vLimit) return std::nullopt;
+  auto rows = db->query("INSERT INTO children (parent_id, full_name) VALUES ($1, $2) RETURNING id",
+                        {vParentId, vName});
+  tx.commit();
+  return toInt(rows[0][0]);
+}
+
+bool Store::deleteChild(std::int64_t vParentId, std::int64_t vChildId) {
+  auto db = mPool.lease();
+  return !db->query("DELETE FROM children WHERE id = $1 AND parent_id = $2 RETURNING id",
+                    {vChildId, vParentId})
+              .empty();
+}
+
+bool Store::ownsChild(std::int64_t vParentId, std::int64_t vChildId) {
+  auto db = mPool.lease();
+  return !db->query("SELECT 1 FROM children WHERE id = $1 AND parent_id = $2",
+                    {vChildId, vParentId})
+              .empty();
+}
+
+std::vector<ResultEntry> Store::results(std::int64_t vChildId) {
+  auto db = mPool.lease();
+  std::vector<ResultEntry> out;
+  for (auto& row : db->query("SELECT guid, has_score, percent, stamp, star FROM results"
+                             " WHERE child_id = $1 ORDER BY id",
+                             {vChildId})) {
+    ResultEntry e;
+    e.guid = row[0].value_or("");
+    e.has_score = static_cast<int>(toInt(row[1]));
+    e.percent = row[2].value_or("0");
+    e.timestamp = row[3].value_or("");
+    e.star = static_cast<int>(toInt(row[4]));
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::vector<ResultEntry> Store::mergeResults(std::int64_t vChildId,
+                                             const std::vector<ResultEntry>& vOffered) {
+  std::vector<ResultEntry> stored = results(vChildId);
+  std::map<std::string, std::string> newest;
+  for (const auto& e : stored) newest[e.guid] = e.timestamp;
+  // Only what would win is written, so that a list the service already holds costs no write;
+  // the guard in the statement keeps the rule when another request wrote in between.
+  std::vector<const ResultEntry*> winners;
+  for (const auto& e : vOffered) {
+    auto it = newest.find(e.guid);
+    if (it != newest.end() && e.timestamp <= it->second) continue;
+    newest[e.guid] = e.timestamp;
+    winners.push_back(&e);
+  }
+  if (winners.empty()) return stored;
+  {
+    auto db = mPool.lease();
+    WriteTransaction tx(*db);
+    for (const ResultEntry* e : winners)
+      db->query(
+          "INSERT INTO results (child_id, guid, has_score, percent, stamp, star)"
+          " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (child_id, guid) DO UPDATE SET"
+          " has_score = excluded.has_score, percent = excluded.percent,"
+          " stamp = excluded.stamp, star = excluded.star WHERE excluded.stamp > results.stamp",
+          {vChildId, e->guid, static_cast<std::int64_t>(e->has_score), e->percent, e->timestamp,
+           static_cast<std::int64_t>(e->star)});
+    tx.commit();
+  }
+  return results(vChildId);
+}
+
+int Store::accessUnit(std::int64_t vChildId) {
+  auto db = mPool.lease();
+  auto rows = db->query("SELECT unit FROM access WHERE child_id = $1", {vChildId});
+  return rows.empty() ? 1 : static_cast<int>(toInt(rows[0][0]));
+}
+
+int Store::raiseAccessUnit(std::int64_t vChildId, int vUnit) {
+  auto db = mPool.lease();
+  db->query(
+      "INSERT INTO access (child_id, unit) VALUES ($1, $2) ON CONFLICT (child_id)"
+      " DO UPDATE SET unit = excluded.unit WHERE excluded.unit > access.unit",
+      {vChildId, static_cast<std::int64_t>(vUnit)});
+  auto rows = db->query("SELECT unit FROM access WHERE child_id = $1", {vChildId});
+  return rows.empty() ? vUnit : static_cast<int>(toInt(rows[0][0]));
+}

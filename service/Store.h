@@ -1,0 +1,75 @@
+// The service's data behind one interface, on SQLite or PostgreSQL alike: parents with their
+// sealed digests, children, result entries and progress. Every statement is parameterised.
+#pragma once
+
+#include "ConnectionPool.h"
+#include "ResultEntry.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Store {
+ public:
+  struct Parent {
+    std::int64_t id = 0;
+    std::string email;
+    std::string sealedDigest;
+    std::optional<std::string> sealedTemporary;
+    std::int64_t temporaryExpires = 0;
+  };
+  struct NewParent {
+    std::string email;
+    std::string firstName;
+    std::string lastName;
+    std::int64_t countryId = 0;
+    std::string sealedDigest;
+  };
+  struct Child {
+    std::int64_t id = 0;
+    std::string fullName;
+  };
+  struct Country {
+    std::int64_t id = 0;
+    std::string name;
+  };
+
+  // "sqlite:PATH" or a PostgreSQL connection text ("postgresql://..." or "postgres://...").
+  // Creates the schema and the country table when they are missing.
+  Store(const std::string& vDatabase, std::size_t vConnections,
+        const std::vector<Country>& vCountries);
+
+  // Nothing when the address is taken.
+  std::optional<std::int64_t> createParent(const NewParent& vParent);
+  std::optional<Parent> parentByEmail(const std::string& vEmail);
+  std::optional<Parent> parentById(std::int64_t vId);
+  // Sets the digest and drops any temporary password.
+  void setDigest(std::int64_t vParentId, const std::string& vSealed);
+  void setTemporary(std::int64_t vParentId, const std::optional<std::string>& vSealed,
+                    std::int64_t vExpires);
+  bool hasCountry(std::int64_t vCountryId);
+
+  std::vector<Child> children(std::int64_t vParentId);
+  // Nothing when the parent already has vLimit children.
+  std::optional<std::int64_t> createChild(std::int64_t vParentId, const std::string& vName,
+                                          std::size_t vLimit);
+  bool deleteChild(std::int64_t vParentId, std::int64_t vChildId);
+  bool ownsChild(std::int64_t vParentId, std::int64_t vChildId);
+
+  std::vector<ResultEntry> results(std::int64_t vChildId);
+  // One entry per guid; an offered entry replaces the stored one only when its timestamp is
+  // newer. Answers the stored list after the merge, in the order the entries first came.
+  std::vector<ResultEntry> mergeResults(std::int64_t vChildId,
+                                        const std::vector<ResultEntry>& vOffered);
+  // The unit the child has reached; 1 for a child with none stored.
+  int accessUnit(std::int64_t vChildId);
+  // Progress never goes back: answers the larger of the stored and the offered unit.
+  int raiseAccessUnit(std::int64_t vChildId, int vUnit);
+
+ private:
+  void createSchema(const std::vector<Country>& vCountries);
+  std::optional<Parent> parentWhere(const char* vColumn, Database::Value vValue);
+
+  ConnectionPool mPool;
+};
