@@ -24,7 +24,7 @@ Json fromNlohmann(const nlohmann::json& j) {
     }
     case nlohmann::json::value_t::object: {
       Json::Object o;
-      for (const auto& [k, v] : j.items()) o.emplace(k, fromNlohmann(v));
+      for (auto it = j.begin(); it != j.end(); ++it) o.emplace(it.key(), fromNlohmann(it.value()));
       return Json(std::move(o));
     }
     default:

@@ -63,15 +63,16 @@ class Reader {
     mModule.className = text(doc, "class", "", "");
     mModule.rootName = text(doc, "root", "", "");
     if (mModule.rootName.empty()) throw Fault("/root", "the root symbol is missing");
-    const auto& syms = object(doc.contains("symbols") ? doc["symbols"] : json(), "/symbols");
+    if (!doc.contains("symbols")) throw Fault("/symbols", "the symbol library is missing");
+    const auto& syms = object(doc["symbols"], "/symbols");
     // Two passes, so that children may name symbols defined after them.
-    for (const auto& [name, _] : syms.items()) {
+    for (auto it = syms.begin(); it != syms.end(); ++it) {
       auto s = std::make_shared<Symbol>();
-      s->name = name;
-      mSymbols[name] = s;
+      s->name = it.key();
+      mSymbols[it.key()] = s;
     }
-    for (const auto& [name, def] : syms.items())
-      readSymbol(*mSymbols[name], def, "/symbols/" + escapePointer(name));
+    for (auto it = syms.begin(); it != syms.end(); ++it)
+      readSymbol(*mSymbols[it.key()], it.value(), "/symbols/" + escapePointer(it.key()));
     if (!mSymbols.count(mModule.rootName))
       throw Fault("/root", "no symbol named \"" + mModule.rootName + "\"");
     auto root = mSymbols[mModule.rootName];

@@ -125,8 +125,8 @@ cObject* Runtime::create(const ElementPtr& vElement) {
   const ClassDefinition* cls = nullptr;
   for (Node* n = node.get(); n && !cls; n = n->parentNode())
     if (n->module() && n->module()->classDef) cls = n->module()->classDef;
-  if (!cls || !cls->create) return nullptr;
   cObject* obj = nullptr;
+  if (!cls || !cls->create) return nullptr;
   try {
     obj = cls->create(vElement);
   } catch (...) {
@@ -141,6 +141,10 @@ cObject* Runtime::create(const ElementPtr& vElement) {
     throw;
   }
   if (obj && !mWrappers.count(obj)) addObject(obj, vElement);
+  // Below an element that gets no wrapper, its children are wrapped all the same, so that the
+  // whole tree is wrapped depth first and signals pass over the bare element.
+  if (!obj)
+    for (int i = 0; i < node->numChildren(); ++i) create(node->childAt(i));
   return obj;
 }
 
