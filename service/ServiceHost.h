@@ -28,6 +28,7 @@ class ServiceHost {
   // Safe from any thread: the server stops accepting, finishes the requests it has, and run()
   // returns.
   void stop();
+  bool isRunning() const { return mServer.is_running(); }
 
   Store& store() { return *mStore; }
   Mailer& mailer() { return *mMailer; }

@@ -1,0 +1,93 @@
+// The player's request texts, built with OpenSSL through the service's own crypto helpers.
+#include "ServiceClient.h"
+
+#include "Crypto.h"
+
+#include <chrono>
+#include <stdexcept>
+
+ServiceClient::ServiceClient(int vPort, Clock vClock) : http("127.0.0.1", vPort), mClock(vClock) {
+  if (!mClock)
+    mClock = [] {
+      return std::chrono::duration_cast<std::chrono::seconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+  http.set_read_timeout(30);
+}
+
+std::string ServiceClient::digestOf(const std::string& vPassword) {
+  return Crypto::sha256Hex(vPassword);
+}
+
+ServiceClient::Fields ServiceClient::envelope(const std::string& vCommand) const {
+  std::string now = std::to_string(mClock() + deltaTime);
+  return {{"xNow", now},
+          {"xToken", Crypto::sha256Hex(digest.value_or("null") + now)},
+          {"parent_id", std::to_string(parentId)},
+          {"Command", vCommand}};
+}
+
+nlohmann::json ServiceClient::post(const Fields& vFields) {
+  httplib::Params params;
+  for (const auto& [k, v] : vFields) params.emplace(k, v);
+  auto res = http.Post("/webService/default/index", params);
+  if (!res) throw std::runtime_error("no answer from the service");
+  if (res->status != 200)
+    throw std::runtime_error("HTTP status " + std::to_string(res->status) + ": " + res->body);
+  return nlohmann::json::parse(res->body);
+}
+
+nlohmann::json ServiceClient::call(const std::string& vCommand, const Fields& vFields) {
+  timeSyncRounds = 0;
+  for (;;) {
+    Fields fields = envelope(vCommand);
+    fields.insert(fields.end(), vFields.begin(), vFields.end());
+    nlohmann::json answer = post(fields);
+    if (answer.value("status", "") != "time_sync" || timeSyncRounds == 2) return answer;
+    ++timeSyncRounds;
+    deltaTime += answer["result"]["time_diff"].get<std::int64_t>();
+  }
+}
+
+nlohmann::json ServiceClient::signUp(const std::string& vEmail, const std::string& vPassword,
+                                     const std::string& vSharedKey) {
+  digest = digestOf(vPassword);
+  return call("SignUp", {{"email", vEmail},
+                         {"password", Crypto::aes128EcbEncryptHex(vSharedKey, *digest)},
+                         {"first_name", "Ada"},
+                         {"last_name", "Lovelace"},
+                         {"country_id", "19"}});
+}
+
+nlohmann::json ServiceClient::signIn(const std::string& vEmail, const std::string& vPassword) {
+  digest = digestOf(vPassword);
+  auto answer = call("SignIn", {{"email", vEmail}});
+  if (answer["status"] == "success" || answer["status"] == "password_update")
+    parentId = answer["result"]["parent_id"].get<std::int64_t>();
+  return answer;
+}
+
+nlohmann::json ServiceClient::changePassword(const std::string& vEmail,
+                                             const std::string& vNewPassword) {
+  std::string fresh = digestOf(vNewPassword);
+  auto answer = call("ChangePassword",
+                     {{"email", vEmail},
+                      {"new_password", Crypto::aes128EcbEncryptHex(digest->substr(0, 16), fresh)}});
+  if (answer["status"] == "success") digest = fresh;
+  return answer;
+}
+
+nlohmann::json ServiceClient::resultSync(std::int64_t vChildId, const nlohmann::json& vResult) {
+  return call("ResultSync", {{"child_id", std::to_string(vChildId)}, {"result", vResult.dump()}});
+}
+
+std::int64_t ServiceClient::newParentWithChild(const std::string& vEmail,
+                                               const std::string& vPassword) {
+  if (signUp(vEmail, vPassword)["status"] != "success" ||
+      signIn(vEmail, vPassword)["status"] != "success")
+    throw std::runtime_error("sign-up of " + vEmail + " failed");
+  auto child = call("CreateChild", {{"child_full_name", "Kim"}});
+  if (child["status"] != "success") throw std::runtime_error("CreateChild failed: " + child.dump());
+  return child["result"]["id"].get<std::int64_t>();
+}

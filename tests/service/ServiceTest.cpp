@@ -1,0 +1,384 @@
+// The web service over loopback: each command as the player sends it, and the answers it reads.
+#include "Crypto.h"
+#include "RunningService.h"
+#include "ServiceClient.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+#include <fstream>
+#include <regex>
+
+using json = nlohmann::json;
+
+namespace {
+
+class ServiceTest : public testing::Test {
+ protected:
+  RunningService service;
+  ServiceClient client{service.port(), service.clock()};
+
+  ServiceClient newClient() { return ServiceClient(service.port(), service.clock()); }
+
+  static int code(const json& vAnswer) {
+    EXPECT_EQ(vAnswer["status"], "fail") << vAnswer.dump();
+    return vAnswer["result"].value("error_code", -1);
+  }
+  static json entry(const std::string& vGuid, const std::string& vStamp, int vStar,
+                    json vPercent = 50) {
+    return {{"guid", vGuid},
+            {"has_score", 1},
+            {"percent", vPercent},
+            {"timestamp", vStamp},
+            {"star", vStar}};
+  }
+};
+
+TEST_F(ServiceTest, SignUpSignInAndChildrenUpToThree) {
+  EXPECT_EQ(client.signUp("Ada@Example.org", "password1"),
+            json({{"status", "success"}, {"result", json::object()}}));
+  // Addresses are compared without regard to case.
+  json in = client.signIn("ada@example.org", "password1");
+  ASSERT_EQ(in["status"], "success") << in.dump();
+  EXPECT_GT(in["result"]["parent_id"].get<int>(), 0);
+
+  json sync = client.call("AccountSync");
+  ASSERT_EQ(sync["status"], "success");
+  EXPECT_EQ(sync["result"]["child"], json::array());
+
+  for (const char* name : {"Kim", "Lee", "Sam"})
+    EXPECT_EQ(client.call("CreateChild", {{"child_full_name", name}})["status"], "success");
+  EXPECT_EQ(code(client.call("CreateChild", {{"child_full_name", "Max"}})), 6);
+
+  sync = client.call("AccountSync");
+  ASSERT_EQ(sync["result"]["child"].size(), 3u);
+  EXPECT_EQ(sync["result"]["child"][2]["full_name"], "Sam");
+  auto lee = sync["result"]["child"][1]["id"].get<std::int64_t>();
+
+  EXPECT_EQ(client.call("DeleteChild", {{"child_id", std::to_string(lee)}})["status"], "success");
+  EXPECT_EQ(code(client.call("DeleteChild", {{"child_id", std::to_string(lee)}})), 7);
+  sync = client.call("AccountSync");
+  ASSERT_EQ(sync["result"]["child"].size(), 2u);
+  EXPECT_EQ(client.call("CreateChild", {{"child_full_name", "Max"}})["status"], "success");
+}
+
+TEST_F(ServiceTest, TakenAddressAndWrongPasswordTellNothing) {
+  json first = client.signUp("bo@example.org", "password1");
+  json again = newClient().signUp("bo@example.org", "another22");
+  EXPECT_EQ(first, again);
+  // Only the owner hears of the second sign-up, by mail.
+  auto mails = service.mails();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_NE(mails[0].find("To: bo@example.org"), std::string::npos);
+
+  json wrong = newClient().signIn("bo@example.org", "another22");
+  json unknown = newClient().signIn("nobody@example.org", "another22");
+  EXPECT_EQ(code(wrong), 3);
+  EXPECT_EQ(wrong, unknown);
+  EXPECT_EQ(client.signIn("bo@example.org", "password1")["status"], "success");
+}
+
+TEST_F(ServiceTest, SignUpFieldsAreChecked) {
+  struct Case {
+    const char* what;
+    ServiceClient::Fields fields;
+    int code;
+  };
+  std::string digest = ServiceClient::digestOf("password1");
+  std::string good = Crypto::aes128EcbEncryptHex("OvanKey14", digest);
+  auto with = [&](const char* vName, std::string vValue) {
+    ServiceClient::Fields f = {{"email", "cy@example.org"},
+                               {"password", good},
+                               {"first_name", "Cy"},
+                               {"last_name", "Ng"},
+                               {"country_id", "7"}};
+    for (auto& [k, v] : f)
+      if (k == vName) v = vValue;
+    if (vValue == "<absent>") std::erase_if(f, [&](auto& p) { return p.first == vName; });
+    return f;
+  };
+  const Case cases[] = {
+      {"an address without @", with("email", "cy.example.org"), 5},
+      {"an empty first name", with("first_name", "  "), 5},
+      {"no country (no entry of the list matched)", with("country_id", "<absent>"), 5},
+      {"a country the list does not hold", with("country_id", "999"), 5},
+      {"a password enciphered with another key",
+       with("password", Crypto::aes128EcbEncryptHex("OtherKey", digest)), 8},
+      {"a password that is not hexadecimal", with("password", "zz"), 8},
+  };
+  for (const auto& c : cases) {
+    client.digest = digest;
+    EXPECT_EQ(code(client.call("SignUp", c.fields)), c.code) << c.what;
+  }
+  client.digest = digest;
+  EXPECT_EQ(client.call("SignUp", with("email", "cy@example.org"))["status"], "success");
+}
+
+TEST_F(ServiceTest, StoredDigestsAreSealedAndTheKeyIsPrivate) {
+  client.signUp("di@example.org", "password1");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((service.settings().dataDir / "ovan-service.db").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT digest FROM parents", -1, &stmt, nullptr);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  std::string stored = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  EXPECT_EQ(stored.find(ServiceClient::digestOf("password1")), std::string::npos);
+  struct stat info {};
+  ASSERT_EQ(stat(service.settings().keyFile.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(ServiceTest, ResultSyncMergesBothWays) {
+  std::int64_t child = client.newParentWithChild("ed@example.org", "password1");
+  json list = {entry("U1_Find", "2024-03-01 10:00:00", 2, 66.5),
+               entry("U1_Match", "2024-03-01 10:05:00", 3, 100)};
+  json answer = client.resultSync(child, list);
+  ASSERT_EQ(answer["status"], "success");
+  EXPECT_EQ(answer["result"], list);
+  // The number 0 only reads.
+  EXPECT_EQ(client.resultSync(child, 0)["result"], list);
+
+  // A second device of the same parent: one entry older, one newer, one new.
+  ServiceClient other = newClient();
+  ASSERT_EQ(other.signIn("ed@example.org", "password1")["status"], "success");
+  json offered = {entry("U1_Find", "2024-02-01 09:00:00", 0),
+                  entry("U1_Match", "2024-03-02 08:00:00", 1, 20),
+                  entry("U2_Catch", "2024-03-02 08:10:00", 2)};
+  answer = other.resultSync(child, offered);
+  json merged = {list[0], offered[1], offered[2]};
+  EXPECT_EQ(answer["result"], merged);
+  // The first device gets the other's results back.
+  EXPECT_EQ(client.resultSync(child, list)["result"], merged);
+}
+
+TEST_F(ServiceTest, ResultSyncRefusesBadListsAndOtherParentsChildren) {
+  std::int64_t child = client.newParentWithChild("fy@example.org", "password1");
+  const std::pair<const char*, std::string> bad[] = {
+      {"not JSON", "[{"},
+      {"an object", "{}"},
+      {"a star of 4", json::array({entry("A", "2024-03-01 10:00:00", 4)}).dump()},
+      {"a timestamp in another form", json::array({entry("A", "2024-3-1 10:00", 1)}).dump()},
+      {"an empty guid", json::array({entry("", "2024-03-01 10:00:00", 1)}).dump()},
+      {"a text percent", json::array({entry("A", "2024-03-01 10:00:00", 1, "50")}).dump()},
+  };
+  for (const auto& [what, text] : bad)
+    EXPECT_EQ(
+        code(client.call("ResultSync", {{"child_id", std::to_string(child)}, {"result", text}})), 5)
+        << what;
+  EXPECT_EQ(client.resultSync(child, 0)["result"], json::array());
+
+  ServiceClient stranger = newClient();
+  stranger.newParentWithChild("gu@example.org", "password1");
+  EXPECT_EQ(code(stranger.resultSync(child, 0)), 7);
+  EXPECT_EQ(code(stranger.call("RetrieveGameAccessData", {{"child_id", std::to_string(child)}})),
+            7);
+}
+
+TEST_F(ServiceTest, ProgressStartsAtUnitOneAndNeverGoesBack) {
+  std::int64_t child = client.newParentWithChild("hi@example.org", "password1");
+  std::string id = std::to_string(child);
+  auto access = [](int l, int u) { return json{{"access_level", l}, {"access_unit", u}}; };
+  EXPECT_EQ(client.call("RetrieveGameAccessData", {{"child_id", id}})["result"], access(1, 1));
+  EXPECT_EQ(client.call("UpdateGameAccessData",
+                        {{"child_id", id}, {"data", access(2, 5).dump()}})["result"],
+            access(2, 5));
+  EXPECT_EQ(client.call("UpdateGameAccessData",
+                        {{"child_id", id}, {"data", access(1, 3).dump()}})["result"],
+            access(2, 5));
+  EXPECT_EQ(client.call("RetrieveGameAccessData", {{"child_id", id}})["result"], access(2, 5));
+  for (const json& bad : {access(11, 42), access(1, 5), json{{"access_unit", 2}}, json(3)})
+    EXPECT_EQ(code(client.call("UpdateGameAccessData", {{"child_id", id}, {"data", bad.dump()}})),
+              5)
+        << bad.dump();
+  EXPECT_EQ(client.call("UpdateGameAccessData",
+                        {{"child_id", id}, {"data", access(11, 41).dump()}})["result"],
+            access(11, 41));
+}
+
+TEST_F(ServiceTest, ClockDifferenceBeyondOneMinuteIsTaughtByTimeSync) {
+  client.newParentWithChild("jo@example.org", "password1");
+  // At the edge the request is accepted as it is.
+  for (int edge : {-60, 60}) {
+    client.deltaTime = edge;
+    EXPECT_EQ(client.call("AccountSync")["status"], "success");
+    EXPECT_EQ(client.timeSyncRounds, 0);
+  }
+  client.deltaTime = -61;
+  json once = client.post([&] {
+    auto f = client.envelope("AccountSync");
+    return f;
+  }());
+  EXPECT_EQ(once, json({{"status", "time_sync"}, {"result", {{"time_diff", 61}}}}));
+  client.deltaTime = -3600;
+  EXPECT_EQ(client.call("AccountSync")["status"], "success");
+  EXPECT_EQ(client.timeSyncRounds, 1);
+  EXPECT_EQ(client.deltaTime, 0);
+}
+
+TEST_F(ServiceTest, AUsedTokenIsRefused) {
+  client.newParentWithChild("ka@example.org", "password1");
+  auto fields = client.envelope("CreateChild");
+  fields.push_back({"child_full_name", "Lou"});
+  EXPECT_EQ(client.post(fields)["status"], "success");
+  // The same request again, as an eavesdropper would send it: nothing is created.
+  json replay = client.post(fields);
+  EXPECT_EQ(replay["status"], "time_sync");
+  EXPECT_EQ(client.call("AccountSync")["result"]["child"].size(), 2u);
+  // Two calls of the player within one second carry the same token: the second moves on by the
+  // time_sync answer and goes through.
+  service.setNow(service.now() + 10);
+  ServiceClient sameSecond(service.port(), [this] { return service.now(); });
+  sameSecond.parentId = client.parentId;
+  sameSecond.digest = client.digest;
+  EXPECT_EQ(sameSecond.call("AccountSync")["status"], "success");
+  EXPECT_EQ(sameSecond.timeSyncRounds, 0);
+  EXPECT_EQ(sameSecond.call("AccountSync")["status"], "success");
+  EXPECT_EQ(sameSecond.timeSyncRounds, 1);
+  EXPECT_EQ(sameSecond.deltaTime, 1);
+}
+
+TEST_F(ServiceTest, FailAnswersCarryTheirCodes) {
+  client.newParentWithChild("lu@example.org", "password1");
+  ServiceClient impostor = newClient();
+  impostor.parentId = client.parentId;
+  impostor.digest = ServiceClient::digestOf("guess");
+  EXPECT_EQ(code(impostor.call("AccountSync")), 17);
+  ServiceClient gone = newClient();
+  gone.digest = client.digest;
+  gone.parentId = 999999;
+  EXPECT_EQ(code(gone.call("AccountSync")), 20);
+  ServiceClient nobody = newClient();
+  EXPECT_EQ(code(nobody.call("AccountSync")), 20);
+  EXPECT_EQ(code(client.call("Launch")), 2);
+  EXPECT_EQ(code(client.call("DeleteChild", {{"child_id", "x1"}})), 5);
+
+  auto envelope = client.envelope("AccountSync");
+  auto without = [&](const char* vName) {
+    auto f = envelope;
+    std::erase_if(f, [&](auto& p) { return p.first == vName; });
+    return f;
+  };
+  EXPECT_EQ(code(client.post(without("xToken"))), 1);
+  EXPECT_EQ(code(client.post(without("Command"))), 1);
+  auto twice = envelope;
+  twice.push_back({"parent_id", "1"});
+  EXPECT_EQ(code(client.post(twice)), 1);
+  auto signedNow = envelope;
+  signedNow[0].second = "-" + signedNow[0].second;
+  EXPECT_EQ(code(client.post(signedNow)), 1);
+}
+
+TEST_F(ServiceTest, ForgottenPasswordLeadsToPasswordUpdate) {
+  client.newParentWithChild("mo@example.org", "password1");
+  json known = newClient().call("ForgetPassword", {{"email", "mo@example.org"}});
+  json unknown = newClient().call("ForgetPassword", {{"email", "no@example.org"}});
+  EXPECT_EQ(known, unknown);
+  auto mails = service.mails();
+  ASSERT_EQ(mails.size(), 1u);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(mails[0], m, std::regex("password is: ([a-z0-9]+)")));
+  std::string temporary = m[1];
+
+  ServiceClient device = newClient();
+  json in = device.signIn("mo@example.org", temporary);
+  ASSERT_EQ(in["status"], "password_update") << in.dump();
+  EXPECT_EQ(in["result"]["parent_id"], client.parentId);
+  // The temporary password opens nothing but the change of password.
+  EXPECT_EQ(code(device.call("AccountSync")), 17);
+  EXPECT_EQ(device.changePassword("mo@example.org", "password2")["result"]["parent_id"],
+            client.parentId);
+  EXPECT_EQ(device.call("AccountSync")["status"], "success");
+  EXPECT_EQ(newClient().signIn("mo@example.org", "password2")["status"], "success");
+  EXPECT_EQ(code(newClient().signIn("mo@example.org", temporary)), 3);
+  EXPECT_EQ(code(newClient().signIn("mo@example.org", "password1")), 3);
+  // The other device still holds the old digest: its token no longer matches the account.
+  EXPECT_EQ(code(client.call("AccountSync")), 17);
+}
+
+TEST_F(ServiceTest, FailedSignInsAreThrottledPerAccount) {
+  client.signUp("ni@example.org", "password1");
+  client.signUp("ol@example.org", "password1");
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(code(newClient().signIn("ni@example.org", "wrong-" + std::to_string(i))), 3);
+  EXPECT_EQ(code(newClient().signIn("ni@example.org", "password1")), 4);
+  EXPECT_EQ(newClient().signIn("ol@example.org", "password1")["status"], "success");
+}
+
+TEST_F(ServiceTest, VersionIsASetting) {
+  EXPECT_EQ(client.call("RetrieveAppVersion"),
+            json({{"status", "success"}, {"result", {{"version", "1.4.0"}}}}));
+}
+
+TEST_F(ServiceTest, BodiesThatAreNotFormsOrTooLargeAreRefused) {
+  auto envelope = client.envelope("RetrieveAppVersion");
+  std::string body;
+  for (auto& [k, v] : envelope) body += k + "=" + v + "&";
+  auto res =
+      client.http.Post("/webService/default/index", body + "pad=" + std::string(2 << 20, 'a'),
+                       "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 413);
+  EXPECT_EQ(json::parse(res->body)["result"]["error_code"], 1);
+
+  const std::pair<std::string, std::string> bad[] = {
+      {body, "application/json"},
+      {body + "x=%zz", "application/x-www-form-urlencoded"},
+  };
+  for (const auto& [text, type] : bad) {
+    auto r = client.http.Post("/webService/default/index", text, type);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(json::parse(r->body)["result"]["error_code"], 1) << text << " as " << type;
+  }
+  // A multipart form is read like an encoded one.
+  httplib::MultipartFormDataItems items;
+  for (auto& [k, v] : client.envelope("RetrieveAppVersion")) items.push_back({k, v, "", ""});
+  auto multipart = client.http.Post("/webService/default/index", items);
+  ASSERT_TRUE(multipart);
+  EXPECT_EQ(json::parse(multipart->body)["status"], "success");
+}
+
+TEST_F(ServiceTest, MediaFilesWithByteRanges) {
+  std::filesystem::create_directories(service.media() / "level1");
+  std::ofstream(service.media() / "level1" / "Song.flv") << "0123456789";
+  struct Case {
+    const char* range;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"", 200, "0123456789"},  {"bytes=2-5", 206, "2345"}, {"bytes=7-", 206, "789"},
+      {"bytes=-3", 206, "789"}, {"bytes=8-100", 206, "89"}, {"bytes=10-20", 416, ""},
+  };
+  for (const auto& c : cases) {
+    httplib::Headers headers;
+    if (*c.range) headers.emplace("Range", c.range);
+    auto res = client.http.Get("/ovanmedia/level1/Song.flv", headers);
+    ASSERT_TRUE(res) << c.range;
+    EXPECT_EQ(res->status, c.status) << c.range;
+    if (c.status != 416) {
+      EXPECT_EQ(res->body, c.body) << c.range;
+    }
+  }
+  auto res = client.http.Get("/ovanmedia/level1/Song.flv", {{"Range", "bytes=2-5"}});
+  EXPECT_EQ(res->get_header_value("Content-Range"), "bytes 2-5/10");
+  EXPECT_EQ(res->get_header_value("Content-Type"), "video/x-flv");
+}
+
+TEST_F(ServiceTest, MediaPathsCannotLeaveTheFolder) {
+  std::ofstream(service.folder() / "secret.txt") << "secret";
+  std::ofstream(service.media() / ".hidden") << "hidden";
+  std::filesystem::create_symlink(service.folder() / "secret.txt", service.media() / "link.flv");
+  for (const char* path : {"/ovanmedia/../secret.txt", "/ovanmedia/%2e%2e/secret.txt",
+                           "/ovanmedia/.hidden", "/ovanmedia/link.flv", "/ovanmedia/",
+                           "/ovanmedia//etc/passwd", "/ovanmedia/..%2fsecret.txt"}) {
+    auto res = client.http.Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 404) << path;
+    EXPECT_EQ(res->body.find("secret"), std::string::npos) << path;
+  }
+}
+
+}  // namespace

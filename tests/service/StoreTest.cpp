@@ -1,0 +1,150 @@
+// The storage interface on both backends: the same cases on an SQLite file and, when
+// OVAN_TEST_POSTGRES names a server, on PostgreSQL in a schema of the test's own.
+#include "Countries.h"
+#include "Crypto.h"
+#include "PostgresDatabase.h"
+#include "Store.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace {
+
+class StoreTest : public testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == "sqlite") {
+      mDatabase = "sqlite:" + (mFolder.path() / "store.db").string();
+      return;
+    }
+    const char* server = std::getenv("OVAN_TEST_POSTGRES");
+    if (!server || !*server) GTEST_SKIP() << "OVAN_TEST_POSTGRES is not set";
+    mServer = server;
+    mSchema = "t_" + Crypto::toHex(Crypto::randomBytes(6));
+    PostgresDatabase(mServer).executeScript("CREATE SCHEMA " + mSchema);
+    mDatabase = mServer + (mServer.find('?') == std::string::npos ? "?" : "&") +
+                "options=-csearch_path%3D" + mSchema;
+  }
+  void TearDown() override {
+    mStore.reset();
+    if (!mSchema.empty())
+      PostgresDatabase(mServer).executeScript("DROP SCHEMA " + mSchema + " CASCADE");
+  }
+
+  Store& store() {
+    if (!mStore) mStore = std::make_unique<Store>(mDatabase, 8, Countries::seed());
+    return *mStore;
+  }
+  void reopen() { mStore.reset(); }
+
+  std::int64_t parent(const std::string& vEmail) {
+    return *store().createParent({vEmail, "A", "B", 1, "sealed"});
+  }
+  static ResultEntry entry(const std::string& vGuid, const std::string& vStamp, int vStar) {
+    ResultEntry e;
+    e.guid = vGuid;
+    e.has_score = 1;
+    e.percent = "50.5";
+    e.timestamp = vStamp;
+    e.star = vStar;
+    return e;
+  }
+
+  TempFolder mFolder;
+  std::string mServer;
+  std::string mSchema;
+  std::string mDatabase;
+  std::unique_ptr<Store> mStore;
+};
+
+TEST_P(StoreTest, ParentsByAddressAndIdentifier) {
+  std::int64_t id = parent("a@example.org");
+  EXPECT_FALSE(store().createParent({"a@example.org", "C", "D", 2, "other"}));
+  auto byEmail = store().parentByEmail("a@example.org");
+  ASSERT_TRUE(byEmail);
+  EXPECT_EQ(byEmail->id, id);
+  EXPECT_EQ(byEmail->sealedDigest, "sealed");
+  EXPECT_FALSE(store().parentByEmail("b@example.org"));
+  // An address that would break a spliced statement is only a value.
+  EXPECT_FALSE(store().parentByEmail("' OR '1'='1"));
+
+  store().setTemporary(id, std::string("temp"), 1234);
+  EXPECT_EQ(store().parentById(id)->sealedTemporary, "temp");
+  store().setDigest(id, "fresh");
+  auto after = store().parentById(id);
+  EXPECT_EQ(after->sealedDigest, "fresh");
+  EXPECT_FALSE(after->sealedTemporary);
+  EXPECT_TRUE(store().hasCountry(19));
+  EXPECT_FALSE(store().hasCountry(999));
+}
+
+TEST_P(StoreTest, AtMostThreeChildrenEvenWhenCreatedTogether) {
+  std::int64_t id = parent("c@example.org");
+  std::vector<std::thread> threads;
+  std::atomic<int> created{0};
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&, i] {
+      if (store().createChild(id, "child " + std::to_string(i), 3)) ++created;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(created.load(), 3);
+  EXPECT_EQ(store().children(id).size(), 3u);
+  std::int64_t other = parent("d@example.org");
+  EXPECT_FALSE(store().deleteChild(other, store().children(id)[0].id));
+  EXPECT_TRUE(store().deleteChild(id, store().children(id)[0].id));
+  EXPECT_EQ(store().children(id).size(), 2u);
+}
+
+TEST_P(StoreTest, ResultsMergeNewestWinsAndSurviveReopening) {
+  std::int64_t child = *store().createChild(parent("e@example.org"), "Kim", 3);
+  store().mergeResults(
+      child, {entry("A", "2024-01-01 10:00:00", 1), entry("B", "2024-01-01 10:00:00", 2)});
+  auto merged = store().mergeResults(
+      child, {entry("B", "2024-01-01 10:00:00", 0), entry("A", "2024-01-02 10:00:00", 3),
+              entry("C", "2023-12-31 10:00:00", 1), entry("C", "2023-12-30 10:00:00", 2)});
+  ASSERT_EQ(merged.size(), 3u);
+  EXPECT_EQ(merged[0].guid, "A");
+  EXPECT_EQ(merged[0].star, 3);  // newer
+  EXPECT_EQ(merged[1].star, 2);  // same time: the stored entry stays
+  EXPECT_EQ(merged[2].star, 1);  // of two offered, the newer
+  EXPECT_EQ(merged[0].percent, "50.5");
+  reopen();
+  EXPECT_EQ(store().results(child).size(), 3u);
+  EXPECT_EQ(store().results(child)[0].timestamp, "2024-01-02 10:00:00");
+}
+
+TEST_P(StoreTest, ConcurrentMergesKeepTheNewest) {
+  std::int64_t child = *store().createChild(parent("f@example.org"), "Kim", 3);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&, i] {
+      char stamp[32];
+      std::snprintf(stamp, sizeof stamp, "2024-01-01 10:00:%02d", i * 7);
+      store().mergeResults(child, {entry("A", stamp, i % 4)});
+    });
+  for (auto& t : threads) t.join();
+  auto stored = store().results(child);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].timestamp, "2024-01-01 10:00:49");
+}
+
+TEST_P(StoreTest, ProgressNeverGoesBackAndLeavesWithTheChild) {
+  std::int64_t id = parent("g@example.org");
+  std::int64_t child = *store().createChild(id, "Kim", 3);
+  EXPECT_EQ(store().accessUnit(child), 1);
+  EXPECT_EQ(store().raiseAccessUnit(child, 9), 9);
+  EXPECT_EQ(store().raiseAccessUnit(child, 4), 9);
+  store().mergeResults(child, {entry("A", "2024-01-01 10:00:00", 1)});
+  ASSERT_TRUE(store().deleteChild(id, child));
+  EXPECT_EQ(store().accessUnit(child), 1);
+  EXPECT_TRUE(store().results(child).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
