@@ -119,10 +119,6 @@ class Reader {
     if (!o[key].is_boolean()) throw Fault(at + "/" + key, "expected true or false");
     return o[key].get<bool>();
   }
-  static std::optional<bool> optFlag(const json& o, const char* key, const std::string& at) {
-    if (!o.contains(key)) return std::nullopt;
-    return flag(o, key, at, false);
-  }
   static unsigned color(const json& o, const char* key, const std::string& at) {
     std::string c = text(o, key, at, "");
     if (c.size() != 7 || c[0] != '#' ||
@@ -250,47 +246,83 @@ class Reader {
     }
   }
 
+  // One walk over the child's fields: a module holds thousands of children.
   Placement readPlacement(const Symbol& parent, const json& j, const std::string& at) {
     const auto& o = object(j, at);
     Placement p;
-    p.named = o.contains("name");
-    p.name = text(o, "name", at, "");
-    if (o.contains("symbol")) {
-      std::string ref = text(o, "symbol", at, "");
-      auto it = mSymbols.find(ref);
-      if (it == mSymbols.end()) throw Fault(at + "/symbol", "no symbol named \"" + ref + "\"");
-      if (it->second.get() == &parent) throw Fault(at + "/symbol", "a clip cannot hold itself");
-      p.symbol = it->second;
-    } else if (o.contains("type")) {
+    const json* from = nullptr;
+    const json* to = nullptr;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+      const std::string& k = it.key();
+      const json& v = it.value();
+      auto num = [&](double lo, double hi) {
+        if (!v.is_number()) throw Fault(at + "/" + k, "expected a number");
+        double d = v.get<double>();
+        if (!(d >= lo && d <= hi)) throw Fault(at + "/" + k, "number out of range");
+        return d;
+      };
+      auto boolean = [&]() {
+        if (!v.is_boolean()) throw Fault(at + "/" + k, "expected true or false");
+        return v.get<bool>();
+      };
+      if (k == "name") {
+        if (!v.is_string()) throw Fault(at + "/name", "expected a text");
+        p.name = v.get<std::string>();
+        p.named = true;
+      } else if (k == "symbol") {
+        if (!v.is_string()) throw Fault(at + "/symbol", "expected a text");
+        auto found = mSymbols.find(v.get<std::string>());
+        if (found == mSymbols.end())
+          throw Fault(at + "/symbol", "no symbol named \"" + v.get<std::string>() + "\"");
+        if (found->second.get() == &parent)
+          throw Fault(at + "/symbol", "a clip cannot hold itself");
+        p.symbol = found->second;
+      } else if (k == "x") {
+        p.x = num(-1e6, 1e6);
+      } else if (k == "y") {
+        p.y = num(-1e6, 1e6);
+      } else if (k == "scaleX") {
+        p.scaleX = num(-1e4, 1e4);
+      } else if (k == "scaleY") {
+        p.scaleY = num(-1e4, 1e4);
+      } else if (k == "rotation") {
+        p.rotation = num(-1e5, 1e5);
+      } else if (k == "rotationY") {
+        p.rotationY = num(-1e5, 1e5);
+      } else if (k == "alpha") {
+        p.alpha = num(0, 1);
+      } else if (k == "visible") {
+        p.visible = boolean();
+      } else if (k == "mouseEnabled") {
+        p.mouseEnabled = boolean();
+      } else if (k == "mouseChildren") {
+        p.mouseChildren = boolean();
+      } else if (k == "tabEnabled") {
+        p.tabEnabled = boolean();
+      } else if (k == "tabIndex") {
+        p.tabIndex = integer(v, at + "/tabIndex", -1, 1000000);
+      } else if (k == "from") {
+        from = &v;
+      } else if (k == "to") {
+        to = &v;
+      } else if (k == "scrollRect") {
+        p.scrollRect = rect(v, at + "/scrollRect");
+      } else if (k == "tint") {
+        unsigned c = color(o, "tint", at);
+        p.colorTransform = ColorTransform{
+            0, 0, 0, 1, double((c >> 16) & 255), double((c >> 8) & 255), double(c & 255), 0};
+      }
+    }
+    if (!p.symbol) {
+      if (!o.contains("type")) throw Fault(at, "a child needs a symbol or a type");
       auto inl = std::make_shared<Symbol>();
       readSymbol(*inl, o, at);
       p.symbol = inl;
-    } else {
-      throw Fault(at, "a child needs a symbol or a type");
     }
     if (p.symbol->type == Symbol::Type::Sound || p.symbol->type == Symbol::Type::Cursor)
       throw Fault(at, "sounds and cursors cannot be placed");
-    p.from = whole(o, "from", at, 1, parent.frames, 1);
-    p.to = whole(o, "to", at, p.from, parent.frames, parent.frames);
-    p.x = number(o, "x", at, -1e6, 1e6, 0);
-    p.y = number(o, "y", at, -1e6, 1e6, 0);
-    p.scaleX = number(o, "scaleX", at, -1e4, 1e4, 1);
-    p.scaleY = number(o, "scaleY", at, -1e4, 1e4, 1);
-    p.rotation = number(o, "rotation", at, -1e5, 1e5, 0);
-    p.rotationY = number(o, "rotationY", at, -1e5, 1e5, 0);
-    p.alpha = number(o, "alpha", at, 0, 1, 1);
-    p.visible = flag(o, "visible", at, true);
-    p.mouseEnabled = optFlag(o, "mouseEnabled", at);
-    p.mouseChildren = optFlag(o, "mouseChildren", at);
-    p.tabEnabled = optFlag(o, "tabEnabled", at);
-    p.tabIndex = whole(o, "tabIndex", at, -1, 1000000, -1);
-    if (o.contains("scrollRect")) p.scrollRect = rect(o["scrollRect"], at + "/scrollRect");
-    if (o.contains("tint")) {
-      unsigned c = color(o, "tint", at);
-      ColorTransform ct{
-          0, 0, 0, 1, double((c >> 16) & 255), double((c >> 8) & 255), double(c & 255), 0};
-      p.colorTransform = ct;
-    }
+    p.from = from ? integer(*from, at + "/from", 1, parent.frames) : 1;
+    p.to = to ? integer(*to, at + "/to", p.from, parent.frames) : parent.frames;
     return p;
   }
 
