@@ -48,7 +48,7 @@ class cArray {
     const std::size_t n = vArray.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
       auto j = i + static_cast<std::size_t>(std::floor(random() * static_cast<double>(n - i)));
-      // A source that ever answered 1 must still pick inside the list.
+      // std::uniform_real_distribution may round up to exactly 1; j must stay in the list.
       j = std::min(j, n - 1);
       if (j != i) fSwap(vArray, i, j);
     }

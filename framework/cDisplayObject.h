@@ -2,6 +2,7 @@
 // geometry as properties, and one deferred "Render" for any number of changes in a turn.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,6 +1,5 @@
-// The controller of one scene module and base of every module controller: the element factory
-// that wraps the module's elements by the first letters of their names, the location of the
-// module file, and the buttons every module understands ("pbQuit", "pbClose", "pbBack").
+// The controller of one scene module and base of every module controller: the element factory,
+// the location of the module file, and the buttons every module understands.
 #pragma once
 
 #include <string>
