@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@ FolderWriter::FolderWriter(const std::string& vRoot) {
   std::filesystem::create_directories(vRoot, error);
   mRoot = ::open(vRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (mRoot < 0) fail(vRoot + ": the output folder cannot be opened");
+  mTempPrefix = ".unpack-" + std::to_string(::getpid()) + "-";
 }
 
 FolderWriter::~FolderWriter() {
@@ -94,10 +96,10 @@ void FolderWriter::writeFile(const std::string& vPath, const std::uint8_t* vData
   std::string leaf;
   const int folder = openParent(vPath, leaf);
   if (leaf.empty() || leaf == ".") throw Error(vPath + ": not a file name");
-  checkFreeSpace(vSize, vPath);
 
-  const std::string temp =
-      ".unpack-" + std::to_string(::getpid()) + "-" + std::to_string(++mTempCount) + ".part";
+  // One count for every writer of the process, since several may write into one folder.
+  static std::atomic<unsigned> count{0};
+  const std::string temp = mTempPrefix + std::to_string(++count) + ".part";
   const int fd =
       ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) fail(vPath + ": the file cannot be created");

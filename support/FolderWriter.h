@@ -18,7 +18,8 @@ class FolderWriter {
   // Replaces an existing file of that name (or a link of that name, never its target).
   void writeFile(const std::string& vPath, const std::uint8_t* vData, std::size_t vSize);
 
-  // Throws when the disk under the folder has fewer than vSize bytes free.
+  // Throws when the disk under the folder has fewer than vSize bytes free. Writing checks only
+  // for a full disk, which removes the file being written.
   void checkFreeSpace(std::uint64_t vSize, const std::string& vWhat) const;
 
  private:
@@ -30,5 +31,5 @@ class FolderWriter {
   int mRoot = -1;
   std::string mCachedFolder;
   int mCached = -1;
-  unsigned mTempCount = 0;
+  std::string mTempPrefix;
 };

@@ -23,6 +23,8 @@ constexpr std::uint8_t HostUnix = 3;
 constexpr std::uint32_t UnixTypeMask = 0170000;
 constexpr std::uint32_t UnixFile = 0100000;
 constexpr std::uint32_t UnixFolder = 0040000;
+// Bytes read after a local header in the same read, enough for the names of a course.
+constexpr std::size_t HeadSlack = 512;
 // DEFLATE cannot inflate past 1032 bytes per byte of input; a header that says more lies.
 constexpr std::uint64_t MaxInflateRatio = 1032;
 
@@ -132,7 +134,7 @@ void ZipReader::readCentralDirectory() {
     }
     const std::uint32_t localAt = le32(h + 42);
     if (localAt == 0xFFFFFFFF) reject(name, "ZIP64 entries are not supported");
-    if (!mListed.emplace(localAt, Listed{name, false}).second)
+    if (!mListed.emplace(localAt, Listed{name, le32(h + 24), false}).second)
       reject(name, "listed twice in the central directory");
     mTotalListed += le32(h + 24);
     at += recordSize;
@@ -148,12 +150,14 @@ bool ZipReader::finish() const {
 }
 
 bool ZipReader::next(Entry& vEntry) {
-  std::uint8_t h[LocalHeaderSize];
   if (mAt + 4 > mDirectoryAt) return finish();
-  mSource.read(mAt, h, 4);
+  // One read takes the fixed header with the name as a rule; a longer name is read on its own.
+  mHead.resize(static_cast<std::size_t>(
+      std::min<std::uint64_t>(LocalHeaderSize + HeadSlack, mDirectoryAt - mAt)));
+  mSource.read(mAt, mHead.data(), mHead.size());
+  const std::uint8_t* h = mHead.data();
   if (le32(h) != LocalSignature) return finish();
-  if (mAt + LocalHeaderSize > mDirectoryAt) reject("archive", "a local header is cut");
-  mSource.read(mAt, h, LocalHeaderSize);
+  if (mHead.size() < LocalHeaderSize) reject("archive", "a local header is cut");
   const std::uint16_t flags = le16(h + 6);
   const std::uint16_t method = le16(h + 8);
   const std::uint32_t crc = le32(h + 14);
@@ -164,11 +168,18 @@ bool ZipReader::next(Entry& vEntry) {
   const std::uint64_t dataAt = mAt + LocalHeaderSize + nameSize + extraSize;
   if (dataAt > mDirectoryAt) reject("archive", "a local header is cut");
 
-  std::string name(nameSize, '\0');
-  mSource.read(mAt + LocalHeaderSize, reinterpret_cast<std::uint8_t*>(name.data()), nameSize);
+  std::string name;
+  if (LocalHeaderSize + nameSize <= mHead.size()) {
+    name.assign(reinterpret_cast<const char*>(h + LocalHeaderSize), nameSize);
+  } else {
+    name.resize(nameSize);
+    mSource.read(mAt + LocalHeaderSize, reinterpret_cast<std::uint8_t*>(name.data()), nameSize);
+  }
   auto listed = mListed.find(mAt);
   if (listed == mListed.end()) reject(name, "not listed in the central directory");
   if (listed->second.name != name) reject(name, "named otherwise in the central directory");
+  // The free-disk check trusts the directory's sizes, so the local header must agree.
+  if (listed->second.size != size) reject(name, "sized otherwise in the central directory");
   if (flags & FlagEncrypted) reject(name, "encrypted entries are not supported");
   if (flags & FlagDataDescriptor)
     reject(name, "sizes kept after the data (a data descriptor) are not supported");
@@ -182,44 +193,47 @@ bool ZipReader::next(Entry& vEntry) {
   if (mTotal + size > mLimits.maxTotal)
     reject(name, "the archive unpacks to more than " + std::to_string(mLimits.maxTotal) + " bytes");
 
+  if (method == MethodStored && packedSize != size)
+    reject(name, "a stored entry whose two sizes differ");
+  if (method == MethodDeflate && size > MaxInflateRatio * packedSize + MaxInflateRatio)
+    reject(name, "the header claims more than its data can inflate to");
+
   vEntry.name = name;
   vEntry.folder = name.back() == '/';
-  if (vEntry.folder)
-    vEntry.data.clear();
-  else
-    readData(name, method, packedSize, size, dataAt, vEntry.data);
-  if (!vEntry.folder && Inflate::crc32(vEntry.data.data(), vEntry.data.size()) != crc)
-    reject(name, "the CRC-32 does not match (the archive is damaged)");
+  vEntry.deflated = method == MethodDeflate;
+  vEntry.crc = crc;
+  vEntry.size = size;
+  vEntry.data.clear();
+  vEntry.packed.resize(vEntry.folder ? 0 : packedSize);
+  mSource.read(dataAt, vEntry.packed.data(), vEntry.packed.size());
   listed->second.seen = true;
   mTotal += size;
   mAt = dataAt + packedSize;
   return true;
 }
 
-void ZipReader::readData(const std::string& vName, std::uint16_t vMethod, std::uint32_t vPackedSize,
-                         std::uint32_t vSize, std::uint64_t vAt, std::vector<std::uint8_t>& vOut) {
-  if (vMethod == MethodStored) {
-    if (vPackedSize != vSize) reject(vName, "a stored entry whose two sizes differ");
-    vOut.resize(vSize);
-    mSource.read(vAt, vOut.data(), vSize);
-    return;
+void ZipReader::unpack(Entry& vEntry, Inflate& vInflate) {
+  if (vEntry.folder) return;
+  if (!vEntry.deflated) {
+    vEntry.data.swap(vEntry.packed);
+  } else {
+    vEntry.data.resize(vEntry.size);
+    std::size_t written = 0;
+    switch (vInflate.raw(vEntry.packed.data(), vEntry.packed.size(), vEntry.data.data(),
+                         vEntry.data.size(), written)) {
+      case Inflate::Result::Ok:
+        break;
+      case Inflate::Result::TooLarge:
+        reject(vEntry.name, "inflates to more than the " + std::to_string(vEntry.size) +
+                                " bytes its header gives");
+      case Inflate::Result::Damaged:
+        reject(vEntry.name, "the compressed data is damaged");
+    }
+    if (written != vEntry.size)
+      reject(vEntry.name, "inflates to " + std::to_string(written) + " bytes, not the " +
+                              std::to_string(vEntry.size) + " its header gives");
   }
-  if (vSize > MaxInflateRatio * vPackedSize + MaxInflateRatio)
-    reject(vName, "the header claims more than its data can inflate to");
-  mPacked.resize(vPackedSize);
-  mSource.read(vAt, mPacked.data(), vPackedSize);
-  vOut.resize(vSize);
-  std::size_t written = 0;
-  switch (mInflate.raw(mPacked.data(), mPacked.size(), vOut.data(), vOut.size(), written)) {
-    case Inflate::Result::Ok:
-      break;
-    case Inflate::Result::TooLarge:
-      reject(vName,
-             "inflates to more than the " + std::to_string(vSize) + " bytes its header gives");
-    case Inflate::Result::Damaged:
-      reject(vName, "the compressed data is damaged");
-  }
-  if (written != vSize)
-    reject(vName, "inflates to " + std::to_string(written) + " bytes, not the " +
-                      std::to_string(vSize) + " its header gives");
+  vEntry.packed.clear();
+  if (Inflate::crc32(vEntry.data.data(), vEntry.data.size()) != vEntry.crc)
+    reject(vEntry.name, "the CRC-32 does not match (the archive is damaged)");
 }

@@ -30,7 +30,11 @@ class ZipReader {
   struct Entry {
     std::string name;  // "/" between folders; a folder's name ends with "/"
     bool folder = false;
-    std::vector<std::uint8_t> data;
+    bool deflated = false;
+    std::uint32_t crc = 0;
+    std::uint32_t size = 0;
+    std::vector<std::uint8_t> packed;  // the data as it stands in the archive
+    std::vector<std::uint8_t> data;    // the content, once unpacked
   };
 
   // Reads the central directory and checks every name and kind before any entry is given out.
@@ -38,8 +42,11 @@ class ZipReader {
   explicit ZipReader(Source& vSource);
   ZipReader(Source& vSource, Limits vLimits);
 
-  // The next entry, false after the last. The entry's buffer is reused from call to call.
+  // The next entry with its data as packed, false after the last. Its header is checked.
   bool next(Entry& vEntry);
+  // Inflates the entry's data (stored data is taken over as it is) and checks its size and its
+  // CRC-32. Touches nothing but the entry, so entries can be unpacked on several threads.
+  static void unpack(Entry& vEntry, Inflate& vInflate);
 
   // The unpacked size that the central directory gives, for the free-disk check before writing.
   std::uint64_t listedSize() const { return mTotalListed; }
@@ -47,22 +54,20 @@ class ZipReader {
  private:
   struct Listed {
     std::string name;
+    std::uint32_t size = 0;
     bool seen = false;
   };
 
   void readCentralDirectory();
   bool finish() const;
   std::vector<std::uint8_t> readBytes(std::uint64_t vAt, std::size_t vCount);
-  void readData(const std::string& vName, std::uint16_t vMethod, std::uint32_t vPackedSize,
-                std::uint32_t vSize, std::uint64_t vAt, std::vector<std::uint8_t>& vOut);
 
   Source& mSource;
   Limits mLimits;
-  Inflate mInflate;
   std::map<std::uint64_t, Listed> mListed;  // by the offset of the local header
   std::uint64_t mDirectoryAt = 0;
   std::uint64_t mAt = 0;
   std::uint64_t mTotal = 0;
   std::uint64_t mTotalListed = 0;
-  std::vector<std::uint8_t> mPacked;
+  std::vector<std::uint8_t> mHead;
 };

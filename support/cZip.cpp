@@ -1,21 +1,29 @@
-// Unpacking of the expansion archive: the reader checks and inflates each entry whole, the
-// folder writer puts it in place beneath the output folder.
+// Unpacking of the expansion archive: the reader checks each entry's header and reads it whole,
+// the workers inflate it, check it and put it in place beneath the output folder.
 #include "cZip.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "Error.h"
 #include "FolderWriter.h"
+#include "UnpackWorkers.h"
 #include "ZipReader.h"
 #include "cSys.h"
 
 namespace {
+
+// Enough queued data to keep the writing threads busy, little enough for a phone. More than four
+// threads only wait on each other inside the file system.
+constexpr std::size_t PendingBytes = 64 << 20;
+constexpr unsigned MaxThreads = 4;
 
 class FileSource : public ZipReader::Source {
  public:
@@ -80,21 +88,21 @@ void cZip::fUnZip(const std::string& vFileIn, const std::string& vFileOut, bool 
       cSys::fTrace("zfile.size = " + std::to_string(source.size()) + "\n");
     }
     ZipReader reader(source);
-    FolderWriter writer(vFileOut);
+    UnpackWorkers workers(vFileOut, std::min(MaxThreads, std::thread::hardware_concurrency()),
+                          PendingBytes);
     // The whole unpacked size is checked first, so that a course too large for the disk is
-    // refused before any of it is written; each entry is checked again as it is written.
-    writer.checkFreeSpace(reader.listedSize(), "archive");
+    // refused before any of it is written; every entry is held to the size given here.
+    FolderWriter(vFileOut).checkFreeSpace(reader.listedSize(), "archive");
     ZipReader::Entry entry;
     while (reader.next(entry)) {
       if (vfTrace) {
         cSys::fTrace("fileName= " + entry.name + "\n");
         cSys::fTrace("outFile = " + fileUrl(vFileOut + "/" + entry.name) + "\n");
       }
-      if (entry.folder)
-        writer.makeFolder(entry.name);
-      else
-        writer.writeFile(entry.name, entry.data.data(), entry.data.size());
+      workers.add(std::move(entry));
+      entry = {};
     }
+    workers.finish();
   } catch (const Error& error) {
     const std::string prefix = "cZip.fUnZip() ";
     const std::string what = error.what();

@@ -104,6 +104,24 @@ TEST_F(cZipTest, WritesStoredAndDeflatedEntriesIntoTheirFolders) {
   EXPECT_FALSE(fs::exists(mArchive)) << "the next start-up must skip unpacking";
 }
 
+TEST_F(cZipTest, UnpacksManyFoldersWhole) {
+  // Enough entries for every writing thread, each file distinct, so a mix-up shows.
+  ZipBuilder builder;
+  std::map<std::string, std::string> expected;
+  for (int f = 0; f < 60; ++f) {
+    const std::string folder = "unit" + std::to_string(f);
+    expected[folder] = "/";
+    for (int i = 0; i < 5; ++i) {
+      const std::string name = folder + "/file" + std::to_string(i);
+      const std::string data(1000 + 37 * i + f, static_cast<char>('a' + i));
+      builder.add(name, data, i % 2 == 0);
+      expected[name] = data;
+    }
+  }
+  unzip(builder.build());
+  EXPECT_EQ(tree(mOut), expected);
+}
+
 TEST_F(cZipTest, UnpacksAnArchiveMadeByZip) {
   fs::copy_file(fs::path(OVAN_TEST_DATA) / "fixtures/course.zip", mArchive);
   cZip::fUnZip(mArchive.string(), mOut.string(), false);
