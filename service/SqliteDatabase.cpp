@@ -14,7 +14,9 @@ constexpr int kBusyTimeoutMs = 10000;
 
 }  // namespace
 
-SqliteDatabase::SqliteDatabase(const std::filesystem::path& vFile) {
+SqliteDatabase::SqliteDatabase(const std::filesystem::path& vFile,
+                               std::shared_ptr<std::mutex> vWriteLock)
+    : mWriteLock(std::move(vWriteLock)) {
   if (vFile.has_parent_path()) std::filesystem::create_directories(vFile.parent_path());
   int rc =
       sqlite3_open_v2(vFile.c_str(), &mDb,

@@ -5,12 +5,16 @@
 #include "Database.h"
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 
 struct sqlite3;
 
 class SqliteDatabase : public Database {
  public:
-  explicit SqliteDatabase(const std::filesystem::path& vFile);
+  // vWriteLock is shared by every connection to the file: write transactions queue on it in the
+  // process instead of in SQLite's busy handler, whose sleeps grow long under load.
+  SqliteDatabase(const std::filesystem::path& vFile, std::shared_ptr<std::mutex> vWriteLock);
   ~SqliteDatabase() override;
   SqliteDatabase(const SqliteDatabase&) = delete;
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;
@@ -25,4 +29,6 @@ class SqliteDatabase : public Database {
 
  private:
   sqlite3* mDb = nullptr;
+  std::shared_ptr<std::mutex> mWriteLock;
+  std::unique_lock<std::mutex> mWriting;
 };

@@ -42,7 +42,8 @@ ConnectionPool::Factory factoryFor(const std::string& vDatabase) {
   if (vDatabase.rfind("sqlite:", 0) == 0) {
     std::filesystem::path file = vDatabase.substr(7);
     if (file.empty()) throw std::invalid_argument("database: sqlite: needs a file path");
-    return [file] { return std::make_unique<SqliteDatabase>(file); };
+    auto writeLock = std::make_shared<std::mutex>();
+    return [file, writeLock] { return std::make_unique<SqliteDatabase>(file, writeLock); };
   }
   if (vDatabase.rfind("postgresql://", 0) == 0 || vDatabase.rfind("postgres://", 0) == 0)
     return [vDatabase] { return std::make_unique<PostgresDatabase>(vDatabase); };
