@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""Writes a course-like expansion archive: per activity folder a module text file (deflated),
+incompressible pictures (stored) and short sounds (deflated), about 300 MB unpacked."""
+import os
+import sys
+import zipfile
+
+FOLDERS = 400
+PICTURES = 8
+PICTURE_BYTES = 80_000
+SOUNDS = 4
+SOUND_BYTES = 24_000
+# Sounds compress to about half: four random bits in each byte.
+NIBBLES = bytes(b & 0x0F for b in range(256))
+
+
+def module_text(folder):
+    lines = [f'{{"name": "mcPart_{i}", "frame": {i % 12 + 1}, "folder": "{folder}"}},'
+             for i in range(600)]
+    return ('{"version": 1, "elements": [\n' + "\n".join(lines) + "\n]}\n").encode()
+
+
+def main(path):
+    with zipfile.ZipFile(path, "w") as archive:
+        for f in range(FOLDERS):
+            folder = f"Level{f // 40 + 1}/Unit{f // 4 + 1}_Activity{f % 4 + 1}"
+            archive.writestr(folder + "/", b"")
+            archive.writestr(f"{folder}/module.json", module_text(folder),
+                             compress_type=zipfile.ZIP_DEFLATED)
+            for p in range(PICTURES):
+                archive.writestr(f"{folder}/picture_{p}.png", os.urandom(PICTURE_BYTES),
+                                 compress_type=zipfile.ZIP_STORED)
+            for s in range(SOUNDS):
+                archive.writestr(f"{folder}/sound_{s}.mp3",
+                                 os.urandom(SOUND_BYTES).translate(NIBBLES),
+                                 compress_type=zipfile.ZIP_DEFLATED)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
