@@ -1,0 +1,29 @@
+// A real ovan-service, the program itself, as a child process on a free loopback port, with its
+// data in a temporary folder that goes with it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+class LoopbackService {
+ public:
+  // Starts the program and waits for the line that names its port.
+  LoopbackService();
+  // Stops it with SIGTERM, as a system's service manager does.
+  ~LoopbackService();
+  LoopbackService(const LoopbackService&) = delete;
+  LoopbackService& operator=(const LoopbackService&) = delete;
+
+  int port() const { return mPort; }
+  // The address of the commands, as the player's "endpoint" setting gives it.
+  std::string endpoint() const;
+
+ private:
+  void stop();
+
+  std::filesystem::path mFolder;
+  pid_t mPid = -1;
+  int mPort = -1;
+};
