@@ -152,10 +152,15 @@ void Node::addChildAt(const ElementPtr& vChild, int vIndex) {
 
 void Node::removeChild(const Element* vChild) {
   int i = childIndex(vChild);
-  if (i < 0) return;
+  if (i >= 0) removeChildAt(i);
+}
+
+void Node::removeChildAt(int i) {
   auto child = mChildren[static_cast<std::size_t>(i)];
   Runtime::get().childLeaving(child);
-  i = childIndex(child.get());  // a handler of "Removed" may have moved it already
+  // A handler of "Removed" may have moved it already.
+  if (i >= numChildren() || mChildren[static_cast<std::size_t>(i)] != child)
+    i = childIndex(child.get());
   if (i < 0) return;
   detachChild(i);
   touch();
@@ -308,21 +313,32 @@ void Node::gotoFrame(int vFrame, bool vPlay) {
   for (int i = numChildren() - 1; i >= 0; --i) {
     if (i >= numChildren()) continue;
     const Placement* p = mChildPlacement[static_cast<std::size_t>(i)];
-    if (p && (vFrame < p->from || vFrame > p->to))
-      removeChild(mChildren[static_cast<std::size_t>(i)].get());
+    if (p && (vFrame < p->from || vFrame > p->to)) removeChildAt(i);
   }
   // Children of this frame that are missing join, each above the timeline child before it.
-  int cursor = 0;
-  for (const auto& pl : mSymbol->children) {
-    auto found = std::find(mChildPlacement.begin(), mChildPlacement.end(), &pl);
-    if (found != mChildPlacement.end()) {
-      cursor = static_cast<int>(found - mChildPlacement.begin()) + 1;
+  // Timeline children stand in placement order, so one walk over both lists finds the places.
+  const auto& placements = mSymbol->children;
+  std::vector<char> present(placements.size(), 0);
+  for (const Placement* p : mChildPlacement)
+    if (p) present[static_cast<std::size_t>(p - placements.data())] = 1;
+  std::size_t cursor = 0;
+  for (std::size_t pi = 0; pi < placements.size(); ++pi) {
+    const Placement& pl = placements[pi];
+    if (present[pi]) {
+      auto found = std::find(
+          mChildPlacement.begin() + static_cast<long>(std::min(cursor, mChildPlacement.size())),
+          mChildPlacement.end(), &pl);
+      if (found == mChildPlacement.end())  // a handler reordered the children
+        found = std::find(mChildPlacement.begin(), mChildPlacement.end(), &pl);
+      if (found != mChildPlacement.end())
+        cursor = static_cast<std::size_t>(found - mChildPlacement.begin()) + 1;
       continue;
     }
     if (vFrame < pl.from || vFrame > pl.to) continue;
     auto child = instantiate(mModule, pl.symbol, &pl);
-    insertChild(child, cursor);
-    mChildPlacement[static_cast<std::size_t>(cursor)] = &pl;
+    cursor = std::min(cursor, mChildren.size());
+    insertChild(child, static_cast<int>(cursor));
+    mChildPlacement[cursor] = &pl;
     ++cursor;
     Runtime::get().childJoined(child);
     if (mFrame != vFrame) return;  // a handler moved the clip on meanwhile

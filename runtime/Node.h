@@ -50,6 +50,7 @@ class Node final : public Element {
   int childIndex(const Element* vChild) const override;
   void addChildAt(const ElementPtr& vChild, int vIndex) override;
   void removeChild(const Element* vChild) override;
+  void removeChildAt(int vIndex);
   void setChildIndex(const Element* vChild, int vIndex) override;
   bool contains(const Element* vOther) const override;
   bool onStage() const override;

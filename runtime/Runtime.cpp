@@ -40,6 +40,7 @@ void Runtime::start(const Settings& vSettings, std::unique_ptr<Clock> vClock) {
   mClock = std::move(vClock);
   mRoot = std::make_shared<Node>(ElementKind::Container, nullptr, nullptr);
   mRoot->setName("Main");
+  mWrappers.reserve(1 << 15);
   mExit = false;
   mDirty = true;
   mRenderCount = 0;
@@ -140,7 +141,7 @@ cObject* Runtime::create(const ElementPtr& vElement) {
     }
     throw;
   }
-  if (obj && !mWrappers.count(obj)) addObject(obj, vElement);
+  if (obj && node->wrapper != obj) addObject(obj, vElement);
   // Below an element that gets no wrapper, its children are wrapped all the same, so that the
   // whole tree is wrapped depth first and signals pass over the bare element.
   if (!obj)
@@ -167,7 +168,7 @@ void Runtime::removeObject(cObject* vObject, const ElementPtr&) {
   // Freed at the end of the turn: handlers further up the stack may still hold the pointer.
   mGraveyard.push_back(std::move(it->second.owner));
   mWrappers.erase(it);
-  forget(vObject);
+  purge(vObject);
 }
 
 ElementPtr Runtime::elementOf(const cObject* vObject) const {
@@ -193,6 +194,19 @@ void Runtime::destroyWrappers(Node* vNode) {
 
 void Runtime::forget(cObject* vObject) {
   if (!vObject) return;
+  purge(vObject);
+  if (auto it = mWrappers.find(vObject); it != mWrappers.end()) {
+    // Destroyed by someone else than the registry: stop owning it.
+    (void)it->second.owner.release();
+    asNode(it->second.element)->wrapper = nullptr;
+    mWrappers.erase(it);
+  }
+}
+
+void Runtime::purge(cObject* vObject) {
+  for (auto& t : mLoaderTargets)
+    if (*t == vObject) *t = nullptr;
+  std::erase_if(mLoaderTargets, [](const auto& t) { return t.use_count() == 1; });
   for (auto& p : mDeferred)
     if (p.target == vObject) p.target = nullptr;
   std::erase_if(mTimers, [&](const Timer& t) { return t.target == vObject; });
@@ -205,12 +219,12 @@ void Runtime::forget(cObject* vObject) {
     if (m.caller == vObject) m.caller = nullptr;
     if (m.controller == vObject) m.controller = nullptr;
   }
-  if (auto it = mWrappers.find(vObject); it != mWrappers.end()) {
-    // Destroyed by someone else than the registry: stop owning it.
-    (void)it->second.owner.release();
-    asNode(it->second.element)->wrapper = nullptr;
-    mWrappers.erase(it);
-  }
+}
+
+std::shared_ptr<cObject*> Runtime::loaderTarget(cObject* vTarget) {
+  auto t = std::make_shared<cObject*>(vTarget);
+  mLoaderTargets.push_back(t);
+  return t;
 }
 
 void Runtime::collect() {
@@ -730,11 +744,22 @@ void Runtime::startModule(const std::string& vClass, const std::string& vFile,
                 data->className + "\"");
   auto root = Node::instantiate(data, data->symbol(data->rootName), nullptr);
   root->url = data->url;
+  root->setName(data->rootName);
   if (vMode != cBase::StartAs_Gosub && !mModules.empty()) endTopModule({}, false);
-  cObject* controller = data->classDef->construct(root);
-  if (!mWrappers.count(controller)) addObject(controller, root);
+  // The module is listed before its controller is built, so that its own symbols (cursors)
+  // are found while its elements are wrapped.
   mModules.push_back(
-      {data, root, controller, vMode == cBase::StartAs_Gosub ? vCaller : nullptr, vSignal, vMode});
+      {data, root, nullptr, vMode == cBase::StartAs_Gosub ? vCaller : nullptr, vSignal, vMode});
+  cObject* controller = nullptr;
+  try {
+    controller = data->classDef->construct(root);
+  } catch (...) {
+    std::erase_if(mModules, [&](const RunningModule& m) { return m.root == root; });
+    throw;
+  }
+  if (root->wrapper != controller) addObject(controller, root);
+  for (auto& m : mModules)
+    if (m.root == root) m.controller = controller;
   mRoot->addChildAt(root, -1);
   dispatch(controller, cBase::Signal_Start, vCaller ? Value(vCaller) : Value(), true);
 }
@@ -762,6 +787,7 @@ void Runtime::startLoader(cObject* vTarget, const std::string& vSignal, const st
   auto data = loadModule("", vFile);
   auto root = Node::instantiate(data, data->symbol(data->rootName), nullptr);
   root->url = data->url;
+  root->setName(data->rootName);
   dispatch(vTarget, vSignal, Value(ElementPtr(root)), true);
 }
 

@@ -86,6 +86,10 @@ class Runtime {
   ElementPtr elementOf(const cObject* vObject) const;
   void disableDtor(bool v) { mDtorDisabled = v; }
   void forget(cObject* vObject);
+  // Drops every queued or running thing aimed at vObject.
+  void purge(cObject* vObject);
+  // A target for a network answer that reads null once the target is gone.
+  std::shared_ptr<cObject*> loaderTarget(cObject* vTarget);
   // The wrapper of vNode or of its nearest wrapped ancestor.
   cObject* wrapperFor(const Node* vNode) const;
 
@@ -264,6 +268,7 @@ class Runtime {
   int mDepth = 0;
 
   std::deque<Pending> mDeferred;
+  std::vector<std::shared_ptr<cObject*>> mLoaderTargets;
   std::vector<Timer> mTimers;
   std::vector<Player> mPlayers;
   std::vector<Transit> mTransits;

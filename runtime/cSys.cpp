@@ -164,18 +164,20 @@ void cSys::fStartURLLoader(cObject* vTarget, const std::string& vProgress, const
   req.url = vUrl;
   req.asBytes = vAsBytes;
   req.fields = vFields;
-  // The backend reports on the loop thread; the target may be gone by then.
-  req.progress = [vTarget, vProgress](double pct) {
-    if (!vProgress.empty()) Runtime::get().dispatch(vTarget, vProgress, Value(pct), true);
+  // The backend reports on the loop thread; the target may be gone by then, and then the
+  // answer goes nowhere.
+  auto target = r.loaderTarget(vTarget);
+  req.progress = [target, vProgress](double pct) {
+    if (!vProgress.empty()) Runtime::get().dispatch(*target, vProgress, Value(pct), true);
   };
-  req.done = [vTarget, vDone, vAsBytes](bool ok, Bytes body, std::string error) {
+  req.done = [target, vDone, vAsBytes](bool ok, Bytes body, std::string error) {
     Runtime& rr = Runtime::get();
     if (!ok)
-      rr.dispatch(vTarget, vDone + "-ERROR", Value(error), true);
+      rr.dispatch(*target, vDone + "-ERROR", Value(error), true);
     else if (vAsBytes)
-      rr.dispatch(vTarget, vDone, Value(std::move(body)), true);
+      rr.dispatch(*target, vDone, Value(std::move(body)), true);
     else
-      rr.dispatch(vTarget, vDone, Value(std::string(body.begin(), body.end())), true);
+      rr.dispatch(*target, vDone, Value(std::string(body.begin(), body.end())), true);
   };
   http->start(std::move(req));
 }

@@ -16,8 +16,11 @@ class Probe : public cObject {
   static inline std::vector<std::string> log;
   static inline std::set<std::string> stoppers;  // names of wrappers that return false
 
+  static inline Definition cursorSeen;  // the arrow cursor as the last wrapper built saw it
+
   explicit Probe(const ElementPtr& vElement) : mPeer(vElement) {
     cSys::fAddObject(this, vElement);
+    cursorSeen = cSys::fGetDefinition("UI_CursorArrow");
     for (int i = 0; i < vElement->numChildren(); ++i) cSys::fCreate(vElement->childAt(i));
   }
   static cObject* fCreate(const ElementPtr& vElement) {
@@ -41,7 +44,7 @@ class Probe : public cObject {
     mPeer->setX(vValue);
     return true;
   }
-  std::string name() const { return mPeer->name().empty() ? "root" : mPeer->name(); }
+  std::string name() const { return mPeer->name(); }
   const ElementPtr& peer() const { return mPeer; }
 
   std::function<void(const std::string&, const Value&)> onSignal;

@@ -63,7 +63,7 @@ using Lines = std::vector<std::string>;
 TEST_F(RuntimeTest, SignalTravelsUpPastBareElementsUntilAHandlerStops) {
   cSys::fDispatch(probe("wC"), "Ping");
   EXPECT_EQ(Probe::log,
-            (Lines{"wC Ping", "wB Ping from wC", "wA Ping from wC", "root Ping from wC"}));
+            (Lines{"wC Ping", "wB Ping from wC", "wA Ping from wC", "Main Ping from wC"}));
 
   Probe::log.clear();
   Probe::stoppers = {"wB"};
@@ -247,9 +247,17 @@ TEST_F(ModulesTest, AGosubModuleAnswersItsCallerWithItsEndData) {
   Probe::log.clear();
   cSys::fEndModule(Value("Back"));
   d.settle();
-  EXPECT_EQ(Probe::log,
-            (Lines{"root End", "root Removed", "dtor wSub", "dtor root", "root End_Module Back"}));
+  EXPECT_EQ(Probe::log, (Lines{"R End", "R Removed", "dtor wSub", "dtor R", "R End_Module Back"}));
   EXPECT_EQ(d.runtime().moduleCount(), 1u);
+}
+
+TEST_F(ModulesTest, AModulesOwnSymbolsAreFoundWhileItsElementsAreWrapped) {
+  d.startModule(R"({"version":1,"class":"Probe","root":"R","symbols":{
+    "Arrow":{"type":"shape","path":"M0 0 L10 10 L0 14 Z","fill":"#000000"},
+    "UI_CursorArrow":{"type":"cursor","symbol":"Arrow"},
+    "R":{"type":"clip","children":[{"name":"wLast","type":"container"}]}}})");
+  EXPECT_EQ(Probe::cursorSeen, Definition{"UI_CursorArrow"});
+  EXPECT_NE(d.find("R/wLast"), nullptr) << "a module's root is named after its symbol";
 }
 
 TEST_F(ModulesTest, GotoReplacesTheTopModuleAndALoaderAnswersWithTheRoot) {
