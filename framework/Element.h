@@ -14,6 +14,30 @@ using ElementPtr = std::shared_ptr<Element>;
 
 enum class ElementKind { Container, Clip, Text, Shape, Bitmap, Video };
 
+// The look of a run of text. Every field may be open: a range whose characters differ in a field
+// reads that field open, and an open field in a format applied to a range leaves it unchanged.
+struct TextFormat {
+  std::optional<std::string> font;
+  std::optional<double> size;
+  std::optional<unsigned> color;  // 0xRRGGBB
+  std::optional<bool> bold;
+  std::optional<bool> italic;
+  std::optional<bool> underline;
+  std::optional<std::string> align;  // "left", "center", "right"
+  std::optional<double> leading;     // extra space between lines
+  bool operator==(const TextFormat&) const = default;
+};
+
+// One line of a text element, in the element's coordinates.
+struct LineMetrics {
+  double x = 0;  // left edge of the line's text
+  double width = 0;
+  double height = 0;
+  double ascent = 0;
+  double descent = 0;
+  double leading = 0;
+};
+
 struct FrameLabel {
   std::string name;
   int frame = 1;
@@ -109,4 +133,66 @@ class Element : public std::enable_shared_from_this<Element> {
   virtual void setText(const std::string& v) = 0;
   virtual std::string htmlText() const = 0;
   virtual void setHtmlText(const std::string& v) = 0;
+
+  // Text elements. Character positions count grapheme clusters (what a reader takes for one
+  // character, an accented letter or an emoji with its modifiers), from 0; a range is
+  // vBegin..vEnd with vEnd not included, and -1, -1 is the whole text. Other kinds read empty
+  // values and ignore changes.
+  virtual int textLength() const = 0;
+  virtual TextFormat textFormat(int vBegin, int vEnd) const = 0;
+  virtual void setTextFormat(const TextFormat& vFormat, int vBegin, int vEnd) = 0;
+  // The format that text set later takes.
+  virtual TextFormat defaultTextFormat() const = 0;
+  virtual void setDefaultTextFormat(const TextFormat& vFormat) = 0;
+  // The box of one character as laid out (the text's 2-unit gutter included), in the element's
+  // coordinates; none when there is no such character.
+  virtual std::optional<Rect> charBoundaries(int vIndex) const = 0;
+  // The character whose box holds vLocal, or -1.
+  virtual int charIndexAtPoint(Point vLocal) const = 0;
+  // The size of the text itself, without the gutter.
+  virtual double textWidth() const = 0;
+  virtual double textHeight() const = 0;
+  virtual int numLines() const = 0;
+  virtual int lineIndexOfChar(int vIndex) const = 0;
+  virtual int lineOffset(int vLine) const = 0;
+  virtual int lineLength(int vLine) const = 0;
+  virtual LineMetrics lineMetrics(int vLine) const = 0;
+
+  // Editing: an editable element takes typed text ("input"), the others only show it
+  // ("dynamic"). Limits apply to typing only: maxChars 0 is no limit; restrict lists the
+  // characters that may be typed ("A-Z a-z", "^0-9"), empty for all.
+  virtual bool editable() const = 0;
+  virtual void setEditable(bool v) = 0;
+  virtual bool selectable() const = 0;
+  virtual void setSelectable(bool v) = 0;
+  virtual bool multiline() const = 0;
+  virtual void setMultiline(bool v) = 0;
+  virtual bool wordWrap() const = 0;
+  virtual void setWordWrap(bool v) = 0;
+  virtual bool displayAsPassword() const = 0;
+  virtual void setDisplayAsPassword(bool v) = 0;
+  virtual int maxChars() const = 0;
+  virtual void setMaxChars(int v) = 0;
+  virtual std::string restrict() const = 0;
+  virtual void setRestrict(const std::string& v) = 0;
+  virtual bool mouseWheelEnabled() const = 0;
+  virtual void setMouseWheelEnabled(bool v) = 0;
+  // The colour of the default format; writing it recolours the whole text too.
+  virtual unsigned textColor() const = 0;
+  virtual void setTextColor(unsigned vColor) = 0;
+  virtual bool background() const = 0;
+  virtual void setBackground(bool v) = 0;
+  virtual unsigned backgroundColor() const = 0;
+  virtual void setBackgroundColor(unsigned v) = 0;
+  virtual bool border() const = 0;
+  virtual void setBorder(bool v) = 0;
+  virtual unsigned borderColor() const = 0;
+  virtual void setBorderColor(unsigned v) = 0;
+  // Caret and selection, as character positions; an empty selection begins and ends at the caret.
+  virtual int caretIndex() const = 0;
+  virtual int selectionBegin() const = 0;
+  virtual int selectionEnd() const = 0;
+  virtual void setSelection(int vBegin, int vEnd) = 0;
+  // Replaces the selection with vText (limits do not apply), the caret after it.
+  virtual void replaceSelectedText(const std::string& vText) = 0;
 };

@@ -2,11 +2,16 @@
 // shows marks the stage for redrawing; tree changes go through the runtime so wrappers follow.
 #include "Node.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "Graphemes.h"
+#include "HtmlText.h"
 #include "Runtime.h"
+#include "TextLayout.h"
 
 Matrix Matrix::inverted() const {
   double det = a * d - b * c;
@@ -30,11 +35,17 @@ Node::Node(ElementKind vKind, std::shared_ptr<const ModuleData> vModule,
     : mKind(vKind), mModule(std::move(vModule)), mSymbol(std::move(vSymbol)) {
   if (mKind == ElementKind::Text) mTabEnabled = mSymbol && mSymbol->input;
   if (mSymbol && mKind == ElementKind::Text) {
-    if (mSymbol->html)
-      setHtmlText(mSymbol->text);
-    else
-      mText = mSymbol->text;
+    const Symbol& s = *mSymbol;
+    mDefaultFormat = {s.style.font,   s.style.size,      s.style.color, s.style.bold,
+                      s.style.italic, s.style.underline, s.style.align, 0.0};
+    mEditable = s.input, mSelectable = s.selectable, mMultiline = s.multiline;
+    mWordWrap = s.wordWrap, mPassword = s.password, mMaxChars = s.maxChars;
+    mRestrict = s.restrict;
+    mBoxWidth = s.width, mBoxHeight = s.height;
+    mText = s.text;
   }
+  mRuns.reset(Graphemes(mText).count(), mDefaultFormat);
+  if (mSymbol && mKind == ElementKind::Text && mSymbol->html) setHtmlText(mSymbol->text);
 }
 
 Node::~Node() {
@@ -229,9 +240,11 @@ Rect Node::localBounds() const {
         break;
       }
       case ElementKind::Bitmap:
-      case ElementKind::Text:
       case ElementKind::Video:
         r = {0, 0, mSymbol->width, mSymbol->height};
+        break;
+      case ElementKind::Text:
+        r = textBox();
         break;
       default:
         break;
@@ -249,11 +262,20 @@ Rect Node::boundsIn(const Element* vSpace) const {
 }
 
 void Node::setWidth(double v) {
+  // A text element's box changes size; its text keeps its size.
+  if (mKind == ElementKind::Text && !mScrollRect) {
+    if (mScaleX != 0) textChange(mBoxWidth, std::max(0.0, v / mScaleX));
+    return;
+  }
   double w = localBounds().width;
   if (w > 0) setScaleX(v / w);
 }
 
 void Node::setHeight(double v) {
+  if (mKind == ElementKind::Text && !mScrollRect) {
+    if (mScaleY != 0) textChange(mBoxHeight, std::max(0.0, v / mScaleY));
+    return;
+  }
   double h = localBounds().height;
   if (h > 0) setScaleY(v / h);
 }
@@ -274,9 +296,10 @@ bool Node::hitsDrawing(Point p) const {
         if (mSymbol->fill) return mSymbol->path.contains(p);
         return localBounds().contains(p);
       case ElementKind::Bitmap:
-      case ElementKind::Text:
       case ElementKind::Video:
         return Rect{0, 0, mSymbol->width, mSymbol->height}.contains(p);
+      case ElementKind::Text:
+        return textBox().contains(p);
       default:
         break;
     }
@@ -358,60 +381,197 @@ void Node::advancePlaying() {
 }
 
 void Node::setText(const std::string& v) {
-  if (mText == v) return;
-  mText = v;
+  if (mText == v && !mHtmlSource && mRuns.runs().size() == 1 &&
+      mRuns.runs()[0].format == mDefaultFormat)
+    return;
+  TextRuns runs;
+  runs.reset(Graphemes(v).count(), mDefaultFormat);
+  setContent(v, runs);
+}
+
+void Node::setContent(const std::string& vText, const TextRuns& vRuns) {
+  mText = vText;
+  mRuns = vRuns;
+  mHtmlSource.reset();
+  int len = textLength();
+  mCaret = std::min(mCaret, len), mSelAnchor = std::min(mSelAnchor, len);
+  textChanged();
+}
+
+void Node::textChanged() {
+  ++mContentVersion;
   touch();
 }
 
 std::string Node::htmlText() const {
-  std::string out;
-  for (char ch : mText) {
-    switch (ch) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      default:
-        out += ch;
-    }
-  }
-  return out;
+  if (mHtmlSource) return *mHtmlSource;
+  // Text that carries no formats of its own reads back as itself.
+  if (mRuns.runs().size() <= 1 &&
+      (mRuns.runs().empty() || mRuns.runs()[0].format == mDefaultFormat))
+    return HtmlText::escape(mText);
+  return HtmlText::write(mText, mRuns);
 }
 
 void Node::setHtmlText(const std::string& v) {
-  // The plain text of the markup: tags dropped, <br> and </p> as line breaks, entities decoded.
-  std::string plain;
-  for (std::size_t i = 0; i < v.size();) {
-    if (v[i] == '<') {
-      std::size_t end = v.find('>', i);
-      if (end == std::string::npos) break;
-      std::string tag = v.substr(i + 1, end - i - 1);
-      std::transform(tag.begin(), tag.end(), tag.begin(), ::tolower);
-      if (tag.rfind("br", 0) == 0 || tag == "/p") plain += '\n';
-      i = end + 1;
-    } else if (v[i] == '&') {
-      static const std::pair<const char*, char> kEntities[] = {
-          {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
-      bool done = false;
-      for (const auto& [name, ch] : kEntities) {
-        std::size_t len = std::char_traits<char>::length(name);
-        if (v.compare(i, len, name) == 0) {
-          plain += ch;
-          i += len;
-          done = true;
-          break;
-        }
-      }
-      if (!done) plain += v[i++];
-    } else {
-      plain += v[i++];
-    }
+  auto parsed = HtmlText::parse(v, mDefaultFormat);
+  setContent(parsed.text, parsed.runs);
+  mHtmlSource = v;
+}
+
+int Node::textLength() const {
+  return mRuns.length();
+}
+
+void Node::setTextFormat(const TextFormat& vFormat, int vBegin, int vEnd) {
+  mRuns.apply(vFormat, vBegin, vEnd);
+  mHtmlSource.reset();
+  textChanged();
+}
+
+void Node::setTextColor(unsigned vColor) {
+  mDefaultFormat.color = vColor;
+  TextFormat f;
+  f.color = vColor;
+  setTextFormat(f, -1, -1);
+}
+
+const TextLayout& Node::layout() const {
+  if (!mLayout || mLayoutVersion != mContentVersion) {
+    mLayout = std::make_unique<TextLayout>(mText, mRuns, mBoxWidth, mWordWrap, mPassword);
+    mLayoutVersion = mContentVersion;
   }
-  if (!plain.empty() && plain.back() == '\n') plain.pop_back();
-  setText(plain);
+  return *mLayout;
+}
+
+std::optional<Rect> Node::charBoundaries(int vIndex) const {
+  if (mKind != ElementKind::Text) return std::nullopt;
+  return layout().charBoundaries(vIndex);
+}
+int Node::charIndexAtPoint(Point vLocal) const {
+  return mKind == ElementKind::Text ? layout().charIndexAtPoint(vLocal) : -1;
+}
+double Node::textWidth() const {
+  return mKind == ElementKind::Text ? layout().textWidth() : 0;
+}
+double Node::textHeight() const {
+  return mKind == ElementKind::Text ? layout().textHeight() : 0;
+}
+int Node::numLines() const {
+  return mKind == ElementKind::Text ? layout().numLines() : 0;
+}
+int Node::lineIndexOfChar(int vIndex) const {
+  return mKind == ElementKind::Text ? layout().lineIndexOfChar(vIndex) : -1;
+}
+int Node::lineOffset(int vLine) const {
+  return mKind == ElementKind::Text ? layout().lineOffset(vLine) : -1;
+}
+int Node::lineLength(int vLine) const {
+  return mKind == ElementKind::Text ? layout().lineLength(vLine) : -1;
+}
+LineMetrics Node::lineMetrics(int vLine) const {
+  return mKind == ElementKind::Text ? layout().lineMetrics(vLine) : LineMetrics{};
+}
+
+void Node::setSelection(int vBegin, int vEnd) {
+  int len = textLength();
+  int b = std::clamp(vBegin, 0, len), e = std::clamp(vEnd, 0, len);
+  if (b == mSelAnchor && e == mCaret) return;
+  mSelAnchor = b, mCaret = e;
+  textChanged();
+}
+
+void Node::replaceSelectedText(const std::string& vText) {
+  int b = selectionBegin(), e = selectionEnd();
+  Graphemes g(mText);
+  std::string text = mText.substr(0, static_cast<std::size_t>(g.byteOf(b))) + vText +
+                     mText.substr(static_cast<std::size_t>(g.byteOf(e)));
+  int added = Graphemes(vText).count();
+  TextRuns runs = mRuns;
+  runs.replace(b, e, added, mRuns.get(b, b));
+  setContent(text, runs);
+  mCaret = mSelAnchor = b + added;
+}
+
+bool Node::allowed(const std::string& vCharacter) const {
+  if (mRestrict.empty()) return true;
+  // The restrict list: characters and ranges ("a-z"), '\' escapes the next character, and each
+  // '^' switches between listing what may be typed and what may not.
+  auto next = [](const std::string& s, std::size_t& i) -> gunichar {
+    if (s[i] == '\\' && i + 1 < s.size()) ++i;
+    gunichar c = g_utf8_get_char_validated(s.c_str() + i, static_cast<gssize>(s.size() - i));
+    i = static_cast<std::size_t>(g_utf8_next_char(s.c_str() + i) - s.c_str());
+    return c;
+  };
+  std::size_t k = 0;
+  gunichar ch = next(vCharacter, k);
+  bool including = true;
+  bool result = mRestrict[0] == '^';
+  for (std::size_t i = 0; i < mRestrict.size();) {
+    if (mRestrict[i] == '^') {
+      including = !including;
+      ++i;
+      continue;
+    }
+    gunichar lo = next(mRestrict, i), hi = lo;
+    if (i + 1 < mRestrict.size() && mRestrict[i] == '-') {
+      ++i;
+      hi = next(mRestrict, i);
+    }
+    if (ch >= lo && ch <= hi) result = including;
+  }
+  return result;
+}
+
+bool Node::typeKey(const std::string& vKey, const std::string& vText) {
+  if (mKind != ElementKind::Text || !mEditable) return false;
+  int len = textLength();
+  auto moveCaret = [&](int to) {
+    to = std::clamp(to, 0, len);
+    if (to != mCaret || mSelAnchor != to) {
+      mCaret = mSelAnchor = to;
+      textChanged();
+    }
+  };
+  if (vKey == "Left") {
+    moveCaret(selectionBegin() == selectionEnd() ? mCaret - 1 : selectionBegin());
+    return false;
+  }
+  if (vKey == "Right") {
+    moveCaret(selectionBegin() == selectionEnd() ? mCaret + 1 : selectionEnd());
+    return false;
+  }
+  if (vKey == "Home") {
+    moveCaret(0);
+    return false;
+  }
+  if (vKey == "End") {
+    moveCaret(len);
+    return false;
+  }
+  std::string before = mText;
+  if (vKey == "Backspace" || vKey == "Delete") {
+    if (selectionBegin() == selectionEnd()) {
+      int at = mCaret;
+      if (vKey == "Backspace" && at == 0) return false;
+      if (vKey == "Delete" && at == len) return false;
+      mSelAnchor = vKey == "Backspace" ? at - 1 : at + 1;
+    }
+    replaceSelectedText("");
+    return mText != before;
+  }
+  std::string typed;
+  std::string text = (vKey == "Return" && mMultiline) ? std::string("\n") : vText;
+  Graphemes g(text);
+  int room = mMaxChars > 0 ? mMaxChars - (len - (selectionEnd() - selectionBegin())) : g.count();
+  for (int i = 0; i < g.count() && room > 0; ++i) {
+    std::string ch = g.slice(text, i, i + 1);
+    bool control = static_cast<unsigned char>(ch[0]) < 0x20;
+    if (control && !(ch == "\n" && mMultiline)) continue;
+    if (!allowed(ch)) continue;
+    typed += ch;
+    --room;
+  }
+  if (typed.empty()) return false;
+  replaceSelectedText(typed);
+  return mText != before;
 }

@@ -1,6 +1,8 @@
 // One element of the display tree: the runtime's side of the element handle.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,8 +10,10 @@
 
 #include "Element.h"
 #include "ModuleData.h"
+#include "TextRuns.h"
 
 class cObject;
+class TextLayout;
 
 // A 2D affine matrix: x' = a x + c y + tx, y' = b x + d y + ty.
 struct Matrix {
@@ -115,6 +119,65 @@ class Node final : public Element {
   std::string htmlText() const override;
   void setHtmlText(const std::string& v) override;
 
+  int textLength() const override;
+  TextFormat textFormat(int vBegin, int vEnd) const override { return mRuns.get(vBegin, vEnd); }
+  void setTextFormat(const TextFormat& vFormat, int vBegin, int vEnd) override;
+  TextFormat defaultTextFormat() const override { return mDefaultFormat; }
+  void setDefaultTextFormat(const TextFormat& v) override {
+    mDefaultFormat = TextRuns::merged(mDefaultFormat, v);
+  }
+  std::optional<Rect> charBoundaries(int vIndex) const override;
+  int charIndexAtPoint(Point vLocal) const override;
+  double textWidth() const override;
+  double textHeight() const override;
+  int numLines() const override;
+  int lineIndexOfChar(int vIndex) const override;
+  int lineOffset(int vLine) const override;
+  int lineLength(int vLine) const override;
+  LineMetrics lineMetrics(int vLine) const override;
+  bool editable() const override { return mEditable; }
+  void setEditable(bool v) override { textChange(mEditable, v); }
+  bool selectable() const override { return mSelectable; }
+  void setSelectable(bool v) override { textChange(mSelectable, v); }
+  bool multiline() const override { return mMultiline; }
+  void setMultiline(bool v) override { textChange(mMultiline, v); }
+  bool wordWrap() const override { return mWordWrap; }
+  void setWordWrap(bool v) override { textChange(mWordWrap, v); }
+  bool displayAsPassword() const override { return mPassword; }
+  void setDisplayAsPassword(bool v) override { textChange(mPassword, v); }
+  int maxChars() const override { return mMaxChars; }
+  void setMaxChars(int v) override { mMaxChars = v < 0 ? 0 : v; }
+  std::string restrict() const override { return mRestrict; }
+  void setRestrict(const std::string& v) override { mRestrict = v; }
+  bool mouseWheelEnabled() const override { return mMouseWheel; }
+  void setMouseWheelEnabled(bool v) override { mMouseWheel = v; }
+  unsigned textColor() const override { return mDefaultFormat.color.value_or(0); }
+  void setTextColor(unsigned vColor) override;
+  bool background() const override { return mBackground; }
+  void setBackground(bool v) override { textChange(mBackground, v); }
+  unsigned backgroundColor() const override { return mBackgroundColor; }
+  void setBackgroundColor(unsigned v) override { textChange(mBackgroundColor, v); }
+  bool border() const override { return mBorder; }
+  void setBorder(bool v) override { textChange(mBorder, v); }
+  unsigned borderColor() const override { return mBorderColor; }
+  void setBorderColor(unsigned v) override { textChange(mBorderColor, v); }
+  int caretIndex() const override { return mCaret; }
+  int selectionBegin() const override { return std::min(mSelAnchor, mCaret); }
+  int selectionEnd() const override { return std::max(mSelAnchor, mCaret); }
+  void setSelection(int vBegin, int vEnd) override;
+  void replaceSelectedText(const std::string& vText) override;
+
+  // A key typed into this text element while it has the focus: edits, caret moves and the
+  // typing limits. Returns whether the text changed.
+  bool typeKey(const std::string& vKey, const std::string& vText);
+  // The text laid out for drawing and geometry; rebuilt after a change.
+  const TextLayout& layout() const;
+  // Counts every change to what a text element shows (text, formats, caret, settings).
+  std::uint64_t contentVersion() const { return mContentVersion; }
+  const TextRuns& runs() const { return mRuns; }
+  // The text box (text elements), as the artwork gave it or as set through width and height.
+  Rect textBox() const { return {0, 0, mBoxWidth, mBoxHeight}; }
+
   const std::shared_ptr<const ModuleData>& module() const { return mModule; }
   void setModule(std::shared_ptr<const ModuleData> v) { mModule = std::move(v); }
   const std::shared_ptr<const Symbol>& symbol() const { return mSymbol; }
@@ -133,6 +196,18 @@ class Node final : public Element {
     }
   }
   void touch() const;
+  template <class T>
+  void textChange(T& vField, const T& vValue) {
+    if (!(vField == vValue)) {
+      vField = vValue;
+      textChanged();
+    }
+  }
+  void textChanged();
+  // Sets the text with its runs; keeps the caret inside it.
+  void setContent(const std::string& vText, const TextRuns& vRuns);
+  // Whether vText may be typed under the restrict setting.
+  bool allowed(const std::string& vCharacter) const;
   void insertChild(const std::shared_ptr<Node>& vChild, int vIndex);
   void detachChild(int vIndex);
 
@@ -157,4 +232,21 @@ class Node final : public Element {
   int mFrame = 1;
   bool mPlaying = false;
   std::string mText;
+
+  // Text elements.
+  TextRuns mRuns;
+  TextFormat mDefaultFormat;
+  // The markup the text was given, read back as given until the text or its formats change.
+  std::optional<std::string> mHtmlSource;
+  bool mEditable = false, mSelectable = false, mMultiline = false, mWordWrap = false;
+  bool mPassword = false, mMouseWheel = true;
+  int mMaxChars = 0;
+  std::string mRestrict;
+  bool mBackground = false, mBorder = false;
+  unsigned mBackgroundColor = 0xFFFFFF, mBorderColor = 0x000000;
+  int mCaret = 0, mSelAnchor = 0;
+  double mBoxWidth = 0, mBoxHeight = 0;
+  std::uint64_t mContentVersion = 0;
+  mutable std::unique_ptr<TextLayout> mLayout;
+  mutable std::uint64_t mLayoutVersion = 0;
 };

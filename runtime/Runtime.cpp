@@ -54,7 +54,9 @@ void Runtime::stop() {
   mTimers.clear();
   mPlayers.clear();
   mTransits.clear();
+  for (const auto& snd : mSounds) stopSound(snd);
   mSounds.clear();
+  endMic();
   mDrag = {};
   mOver.reset(), mDown.reset(), mFocus.reset();
   while (mRoot->numChildren() > 0) mRoot->removeChild(mRoot->childAt(0).get());
@@ -72,6 +74,9 @@ void Runtime::stop() {
   mRoot.reset();
   mStore.reset();
   mHttp.reset();
+  mSoundOut.reset();
+  mMic.reset();
+  mSecrets.reset();
   mDisplay.reset();
   mMessage.clear();
   mTraceLines.clear();
@@ -213,7 +218,12 @@ void Runtime::purge(cObject* vObject) {
   std::erase_if(mPlayers, [&](const Player& p) { return p.target == vObject; });
   std::erase_if(mTransits,
                 [&](const Transit& t) { return t.target == vObject || t.object == vObject; });
-  std::erase_if(mSounds, [&](const Sound& s) { return s.target == vObject; });
+  std::erase_if(mSounds, [&](const Sound& s) {
+    if (s.target != vObject) return false;
+    stopSound(s);
+    return true;
+  });
+  if (mMicTake.target == vObject) mMicTake.target = nullptr;
   if (mDrag.active && (mDrag.target == vObject || mDrag.element == vObject)) mDrag = {};
   for (auto& m : mModules) {
     if (m.caller == vObject) m.caller = nullptr;
@@ -339,12 +349,26 @@ void Runtime::startSound(cObject* vTarget, const std::string& vSignal,
     return;
   }
   s.due = mClock->now() + mProbe.duration(s.files[0]);
+  playSound(s);
   mSounds.push_back(std::move(s));
+}
+
+void Runtime::playSound(Sound& vSound) {
+  if (!mSoundOut) return;
+  // A playing file's end comes from the backend; a file it cannot play keeps its timed end.
+  vSound.play = mSoundOut->play(vSound.files[vSound.index]);
+  if (vSound.play >= 0) vSound.due = kNever;
+}
+
+void Runtime::stopSound(const Sound& vSound) {
+  if (mSoundOut && vSound.play >= 0) mSoundOut->stop(vSound.play);
 }
 
 void Runtime::endSound(cObject* vTarget, const std::string& vSignal) {
   std::erase_if(mSounds, [&](const Sound& s) {
-    return !vTarget || (s.target == vTarget && (vSignal.empty() || s.signal == vSignal));
+    bool match = !vTarget || (s.target == vTarget && (vSignal.empty() || s.signal == vSignal));
+    if (match) stopSound(s);
+    return match;
   });
 }
 
@@ -440,6 +464,7 @@ void Runtime::fireSound(std::size_t i) {
     }
   }
   s.due += std::max(mProbe.duration(s.files[s.index]), 1.0);
+  playSound(s);
 }
 
 double Runtime::clipInterval() const {
@@ -464,6 +489,7 @@ double Runtime::nextDue() const {
   for (const auto& s : mSounds) due = std::min(due, s.due);
   if (!mPlayingClips.empty()) due = std::min(due, mNextClipTick);
   if (!mMessage.empty()) due = std::min(due, mMessageUntil);
+  if (mMicTake.active) due = std::min(due, mMicTake.due);
   if (!mDeferred.empty()) due = std::min(due, mClock->now());
   return due;
 }
@@ -473,6 +499,18 @@ bool Runtime::pass() {
   if (mHttp) mHttp->poll();
   drain();
   double now = mClock->now();
+  if (mSoundOut) {
+    for (int id : mSoundOut->finished())
+      for (auto& snd : mSounds)
+        if (snd.play == id) snd.play = -1, snd.due = now;
+  }
+  if (mMicTake.active && now >= mMicTake.due) {
+    cObject* target = mMicTake.target;
+    std::string signal = mMicTake.signal;
+    endMic();
+    deliver(target, signal, {});
+    drain();
+  }
   std::uint64_t limit = mSeq;  // what this pass starts waits for the next one
   bool fired = false;
   while (true) {
@@ -685,21 +723,8 @@ void Runtime::keyDown(const std::string& vKey, const std::string& vText) {
     return;
   }
   cObject* target = mFocus ? wrapperFor(mFocus.get()) : topModule();
-  if (mFocus && mFocus->kind() == ElementKind::Text && mFocus->symbol() &&
-      mFocus->symbol()->input) {
-    std::string t = mFocus->text();
-    if (vKey == "Backspace") {
-      // Back over one whole UTF-8 character.
-      while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
-      if (!t.empty()) t.pop_back();
-    } else {
-      t += vText;
-    }
-    if (t != mFocus->text()) {
-      mFocus->setText(t);
-      deliver(target, cBase::Signal_Change, Value(ElementPtr(mFocus)));
-    }
-  }
+  if (mFocus && mFocus->kind() == ElementKind::Text && mFocus->typeKey(vKey, vText))
+    deliver(target, cBase::Signal_Change, Value(ElementPtr(mFocus)));
   deliver(target, cBase::Signal_KeyDown, Value(vKey));
   drain();
 }
@@ -841,4 +866,22 @@ void Runtime::trace(const std::string& vText) {
   fs::create_directories(privateStorage(), ec);
   std::ofstream out(fs::path(privateStorage()) / "trace.log", std::ios::app);
   if (out) out << vText << '\n';
+}
+
+// ---- microphone ----
+
+void Runtime::startMic(cObject* vTarget, const std::string& vSignal, const std::string& vPath,
+                       double vMs) {
+  endMic();
+  if (!mMic || !mMic->start(vPath)) {
+    dispatch(vTarget, vSignal, {}, true);
+    return;
+  }
+  mMicTake = {true, vTarget, vSignal, mClock->now() + std::max(vMs, 0.0)};
+}
+
+void Runtime::endMic() {
+  if (!mMicTake.active) return;
+  mMicTake = {};
+  if (mMic) mMic->stop();
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,39 @@ class HttpBackend {
   virtual bool busy() const = 0;
 };
 
+// A sound output. The runtime hears of plays that ended through finished(), once per pass.
+class SoundBackend {
+ public:
+  virtual ~SoundBackend() = default;
+  // Starts vFile; returns the play's id, or -1 when it cannot be played (the runtime then keeps
+  // its time silently).
+  virtual int play(const std::string& vFile) = 0;
+  virtual void stop(int vId) = 0;
+  // The plays that ended by themselves since the last call.
+  virtual std::vector<int> finished() = 0;
+};
+
+// A microphone recording into WAV files.
+class MicBackend {
+ public:
+  virtual ~MicBackend() = default;
+  // The SetupMic_ code for recording into vFolder.
+  virtual int check(const std::string& vFolder) = 0;
+  virtual bool start(const std::string& vPath) = 0;
+  // Ends the recording and writes its file.
+  virtual void stop() = 0;
+};
+
+// Protected storage for secrets, where the platform has one.
+class SecretBackend {
+ public:
+  virtual ~SecretBackend() = default;
+  virtual bool available() const = 0;
+  virtual std::optional<std::string> get(const std::string& vKey) = 0;
+  virtual bool set(const std::string& vKey, const std::string& vValue) = 0;
+  virtual void remove(const std::string& vKey) = 0;
+};
+
 class Runtime {
  public:
   static Runtime& get();
@@ -64,6 +98,12 @@ class Runtime {
   void setDisplay(std::unique_ptr<Display> v) { mDisplay = std::move(v); }
   void setHttp(std::unique_ptr<HttpBackend> v) { mHttp = std::move(v); }
   HttpBackend* http() { return mHttp.get(); }
+  void setSound(std::unique_ptr<SoundBackend> v) { mSoundOut = std::move(v); }
+  SoundBackend* sound() { return mSoundOut.get(); }
+  void setMic(std::unique_ptr<MicBackend> v) { mMic = std::move(v); }
+  MicBackend* mic() { return mMic.get(); }
+  void setSecrets(std::unique_ptr<SecretBackend> v) { mSecrets = std::move(v); }
+  SecretBackend* secrets() { return mSecrets.get(); }
 
   // Redrawing.
   void markDirty() { mDirty = true; }
@@ -119,6 +159,9 @@ class Runtime {
   double nextDue() const;
   // Moves a virtual clock on by vMs, firing everything due on the way in time order.
   void advance(double vMs);
+  // Records into vPath (in private storage) until endMic or vMs; vSignal answers at the limit.
+  void startMic(cObject* vTarget, const std::string& vSignal, const std::string& vPath, double vMs);
+  void endMic();
   // Sounds whose timing the runtime keeps (the silent backend): name of each playing sound.
   std::vector<std::string> playingSounds() const;
 
@@ -221,6 +264,13 @@ class Runtime {
     std::size_t index = 0;
     double due;
     std::uint64_t seq;
+    int play = -1;  // the sound backend's play of the current file
+  };
+  struct MicTake {
+    bool active = false;
+    cObject* target = nullptr;
+    std::string signal;
+    double due = 0;
   };
   struct Drag {
     bool active = false;
@@ -250,6 +300,8 @@ class Runtime {
   void firePlayer(std::size_t i);
   void fireTransit(std::size_t i);
   void fireSound(std::size_t i);
+  void playSound(Sound& vSound);
+  void stopSound(const Sound& vSound);
   void tickClips();
   double clipInterval() const;
 
@@ -257,6 +309,10 @@ class Runtime {
   std::unique_ptr<Clock> mClock;
   std::unique_ptr<Display> mDisplay;
   std::unique_ptr<HttpBackend> mHttp;
+  std::unique_ptr<SoundBackend> mSoundOut;
+  std::unique_ptr<MicBackend> mMic;
+  std::unique_ptr<SecretBackend> mSecrets;
+  MicTake mMicTake;
   std::unique_ptr<Store> mStore;
   std::shared_ptr<Node> mRoot;
   std::unordered_map<const cObject*, Registered> mWrappers;

@@ -13,6 +13,18 @@ Runtime& rt() {
   if (!r.started()) throw Error("cSys used before fInit");
   return r;
 }
+
+// The password digest goes to protected storage where the platform has one.
+bool secretKey(const std::string& vKey) {
+  static const std::string kSuffix = "xPassword";
+  return vKey.size() >= kSuffix.size() &&
+         vKey.compare(vKey.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+}
+
+SecretBackend* secrets() {
+  SecretBackend* s = rt().secrets();
+  return s && s->available() ? s : nullptr;
+}
 }  // namespace
 
 void cSys::fInit(const ElementPtr& vRoot) {
@@ -133,6 +145,19 @@ Point cSys::pDragOffset() {
 }
 
 void cSys::fSetData(const std::string& vKey, const Json& vValue) {
+  if (SecretBackend* s = secretKey(vKey) ? secrets() : nullptr) {
+    // Once the secret is protected, no copy stays in the ordinary store.
+    if (vValue.isNull()) {
+      s->remove(vKey);
+      rt().store().remove(vKey);
+      return;
+    }
+    if (s->set(vKey, vValue.dump())) {
+      rt().store().remove(vKey);
+      return;
+    }
+    rt().trace("store: protected storage refused a secret; kept in the ordinary store");
+  }
   if (vValue.isNull())
     rt().store().remove(vKey);
   else
@@ -140,7 +165,9 @@ void cSys::fSetData(const std::string& vKey, const Json& vValue) {
 }
 
 Json cSys::fGetData(const std::string& vKey) {
-  auto text = rt().store().get(vKey);
+  std::optional<std::string> text;
+  if (SecretBackend* s = secretKey(vKey) ? secrets() : nullptr) text = s->get(vKey);
+  if (!text) text = rt().store().get(vKey);
   if (!text) return {};
   try {
     return Json::parse(*text);
@@ -184,14 +211,22 @@ void cSys::fStartURLLoader(cObject* vTarget, const std::string& vProgress, const
 
 void cSys::fStartMic(cObject* vTarget, const std::string& vSignal, const std::string& vFile,
                      double vMs) {
-  // Without a capture backend there is no microphone.
+  Runtime& r = rt();
   if (vSignal == Signal_SetupMic && vFile.empty()) {
-    rt().dispatch(vTarget, vSignal, Value(SetupMic_ErrorNoMic), true);
+    MicBackend* mic = r.mic();
+    r.dispatch(vTarget, vSignal, Value(mic ? mic->check(r.privateStorage()) : SetupMic_ErrorNoMic),
+               true);
     return;
   }
-  rt().startTimer(vTarget, vSignal, vMs, 1, -1);
+  // A recording is a plain file name in private storage.
+  if (vFile.empty() || vFile == "." || vFile == ".." || vFile.find('/') != std::string::npos ||
+      vFile.find('\\') != std::string::npos || vFile.find('\0') != std::string::npos)
+    throw Error("cSys.fStartMic() bad file name \"" + vFile + "\"");
+  r.startMic(vTarget, vSignal, r.privateStorage() + "/" + vFile, vMs);
 }
-void cSys::fEndMic() {}
+void cSys::fEndMic() {
+  rt().endMic();
+}
 
 void cSys::fSetCursor(const Definition& vCursor) {
   rt().setCursor(vCursor);

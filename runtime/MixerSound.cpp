@@ -1,0 +1,132 @@
+// One mixer per process: the channel-finished hook of SDL2_mixer has no user data, so it reaches
+// the open backend through a static pointer.
+#include "MixerSound.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include "Error.h"
+
+namespace {
+MixerSound* gOpen = nullptr;
+constexpr std::size_t kKeptChunks = 16;
+}  // namespace
+
+MixerSound::MixerSound() {
+  if (gOpen) throw Error("sound: the mixer is already open");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    throw Error(std::string("sound: no audio: ") + SDL_GetError());
+  Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
+    std::string why = Mix_GetError();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    throw Error("sound: no audio output: " + why);
+  }
+  Mix_AllocateChannels(32);
+  gOpen = this;
+  Mix_ChannelFinished(&MixerSound::channelDone);
+}
+
+MixerSound::~MixerSound() {
+  Mix_ChannelFinished(nullptr);
+  Mix_HaltChannel(-1);
+  gOpen = nullptr;
+  for (auto& [_, l] : mChunks) Mix_FreeChunk(l.chunk);
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(
+      SDL_INIT_AUDIO);  // The last one out ends SDL, so that its bus connection and drivers go too.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+void MixerSound::channelDone(int vChannel) {
+  MixerSound* self = gOpen;
+  if (!self) return;
+  {
+    std::lock_guard<std::mutex> g(self->mLock);
+    auto it = self->mPlaying.find(vChannel);
+    if (it == self->mPlaying.end()) return;  // stopped by the loop, not ended
+    self->mDone.push_back(it->second);
+    self->mPlaying.erase(it);
+  }
+  if (self->mWake) self->mWake();
+}
+
+int MixerSound::play(const std::string& vFile) {
+  auto it = mChunks.find(vFile);
+  if (it == mChunks.end()) {
+    Mix_Chunk* c = Mix_LoadWAV(vFile.c_str());
+    if (!c) return -1;
+    it = mChunks.emplace(vFile, Loaded{c, 0}).first;
+  }
+  // The channel is chosen and noted first: a short sound may end before Mix_PlayChannel returns,
+  // and its end must find the note. The lock is never held while the mixer is called, since the
+  // mixer holds its own while it reports an end.
+  int channel = -1, id = 0;
+  std::vector<int> idle;
+  for (int c = 0; c < Mix_AllocateChannels(-1); ++c)
+    if (!Mix_Playing(c)) idle.push_back(c);
+  {
+    std::lock_guard<std::mutex> g(mLock);
+    for (int c : idle)
+      if (channel < 0 && !mPlaying.count(c)) channel = c;
+    if (channel < 0) return -1;
+    id = mNextId++;
+    mPlaying[channel] = {id, vFile};
+  }
+  ++it->second.plays;
+  if (Mix_PlayChannel(channel, it->second.chunk, 0) < 0) {
+    {
+      std::lock_guard<std::mutex> g(mLock);
+      mPlaying.erase(channel);
+    }
+    release(vFile);
+    return -1;
+  }
+  return id;
+}
+
+void MixerSound::stop(int vId) {
+  int channel = -1;
+  std::string file;
+  {
+    std::lock_guard<std::mutex> g(mLock);
+    for (auto it = mPlaying.begin(); it != mPlaying.end(); ++it) {
+      if (it->second.id == vId) {
+        channel = it->first;
+        file = it->second.file;
+        mPlaying.erase(it);
+        break;
+      }
+    }
+  }
+  if (channel < 0) return;
+  Mix_HaltChannel(channel);
+  release(file);
+}
+
+std::vector<int> MixerSound::finished() {
+  std::vector<Playing> done;
+  {
+    std::lock_guard<std::mutex> g(mLock);
+    done.swap(mDone);
+  }
+  std::vector<int> ids;
+  for (const auto& p : done) {
+    ids.push_back(p.id);
+    release(p.file);
+  }
+  return ids;
+}
+
+void MixerSound::release(const std::string& vFile) {
+  auto it = mChunks.find(vFile);
+  if (it == mChunks.end()) return;
+  --it->second.plays;
+  // Decoded sounds are kept for the next play while few are loaded.
+  if (it->second.plays <= 0 && mChunks.size() > kKeptChunks) {
+    Mix_FreeChunk(it->second.chunk);
+    mChunks.erase(it);
+  }
+}

@@ -1,0 +1,106 @@
+// Draws the display tree into an ARGB frame with cairo: shapes, bitmaps, text, opacity, colour
+// transforms, scroll rectangles and rotation about the vertical axis in perspective, then the
+// runtime's message on top. Each drawn element is kept rasterised at its current scale and look,
+// and only the parts of the frame whose elements changed are drawn again.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Node.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+class Renderer {
+ public:
+  // A frame of vWidth x vHeight device pixels showing the stage at vScale.
+  Renderer(int vWidth, int vHeight, double vScale = 1);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Brings the frame up to date with the tree and the message; returns the device rectangle
+  // that was drawn again (empty when nothing changed).
+  Rect render(const Node& vRoot, const std::string& vMessage);
+  // Makes the next render draw the whole frame (after the frame was lost, or to measure it).
+  void invalidate() { mFull = true; }
+  // Drops every rasterised element, so that the next render draws each one from scratch.
+  void dropCache();
+  cairo_surface_t* surface() const { return mFrame; }
+  int width() const { return mWidth; }
+  int height() const { return mHeight; }
+  // 0xAARRGGBB of one device pixel, alpha not premultiplied.
+  std::uint32_t pixel(int vX, int vY) const;
+  bool writePng(const std::string& vPath) const;
+  // Elements drawn by the last render.
+  int drawnCount() const { return mDrawn; }
+
+  // A subtree drawn alone at vScale into a new surface sized to it (the caller destroys it);
+  // vOrigin gets the surface position of the subtree's origin. Null when it shows nothing.
+  static cairo_surface_t* drawAlone(const Node& vNode, double vScale, Point* vOrigin);
+
+ private:
+  struct Clip {
+    Matrix m;
+    Rect r;
+  };
+  struct Item {
+    const Node* node = nullptr;  // null: the message
+    Matrix m;
+    ColorTransform ct;
+    int clip = -1;  // innermost clip in mClips, chained through mClipParent
+    Rect bounds;    // device pixels, rounded out
+    std::uint64_t sig = 0;
+    // Rotation about the vertical axis: the subtree is drawn flat, then in perspective.
+    bool perspective = false;
+    Matrix flat;
+  };
+  struct Drawn {
+    std::uint64_t sig;
+    Rect bounds;
+    std::size_t order;
+  };
+  struct Cached {
+    cairo_surface_t* surface = nullptr;
+    double x = 0, y = 0;  // where the surface goes relative to the whole-pixel origin
+    std::uint64_t frame = 0;
+    std::size_t bytes = 0;
+  };
+
+  void collect(const Node& vNode, const Matrix& vParent, const ColorTransform& vCt, int vClip,
+               std::vector<Item>& vOut, bool vOnlyVisible);
+  void drawItems(cairo_t* vCr, const std::vector<Item>& vItems, const Rect* vOnly);
+  void drawItem(cairo_t* vCr, const Item& vItem);
+  void drawLeafDirect(cairo_t* vCr, const Node& vNode, const Matrix& vM, const ColorTransform& vCt);
+  void drawPerspective(cairo_t* vCr, const Item& vItem);
+  void drawMessage(cairo_t* vCr, const std::string& vText);
+  void applyClips(cairo_t* vCr, int vClip) const;
+  Rect clipBounds(int vClip) const;
+  cairo_surface_t* bitmap(const std::string& vFile);
+  void trimCache();
+
+  int mWidth, mHeight;
+  double mScale;
+  cairo_surface_t* mFrame = nullptr;
+  bool mFull = true;
+  std::uint64_t mFrameNo = 0;
+  int mDrawn = 0;
+  std::vector<Clip> mClips;
+  std::vector<int> mClipParent;
+  std::unordered_map<const Node*, Drawn> mLast;
+  std::string mLastMessage;
+  Rect mLastMessageBounds;
+  std::unordered_map<std::string, cairo_surface_t*> mBitmaps;
+  std::unordered_map<std::uint64_t, Cached> mCache;
+  std::size_t mCacheBytes = 0;
+  // Where the root's origin lies in the frame, and whether the frame starts transparent (a
+  // subtree drawn alone) or white (the stage).
+  Point mOrigin;
+  bool mTransparent = false;
+};
