@@ -1,0 +1,88 @@
+// The player in a real window on a private Xvfb server: the module shows, letterboxed, and the
+// window's screenshot holds it. Skipped where Xvfb is not installed.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "Player.h"
+#include "Probe.h"
+#include "Screenshot.h"
+#include "TestDriver.h"
+
+namespace {
+
+// Starts Xvfb and learns its display number from -displayfd once it is ready.
+struct Xvfb {
+  pid_t pid = -1;
+  std::string display;
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x800x24",
+            "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[16] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    if (n > 0) display = ":" + std::string(buf, static_cast<std::size_t>(n - 1));
+  }
+  ~Xvfb() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+TEST(Window, ThePlayerShowsAModule) {
+  if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb x;
+  ASSERT_FALSE(x.display.empty());
+  setenv("DISPLAY", x.display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  // Xvfb has no GPU: the window is drawn by SDL's software renderer.
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  // SDL unloads the X libraries when the window closes; kept loaded here, the leak checker can
+  // name what they keep for good.
+  for (const char* lib :
+       {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
+        "libXss.so.1", "libXfixes.so.3", "libXrender.so.1", "libGL.so.1", "libGLX_mesa.so.0",
+        "libEGL.so.1", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    dlopen(lib, RTLD_NOW | RTLD_GLOBAL);
+  TestDriver driver(std::vector<std::pair<std::string, std::string>>{{"screen", "400x300"}});
+  cSys::fAddDefinition<Probe>();
+  driver.startModule(R"({"version": 1, "class": "Probe", "root": "Main",
+      "stage": {"width": 400, "height": 300},
+      "symbols": {"Main": {"type": "clip", "children": [
+        {"type": "shape", "path": "M0 0 H400 V300 H0 Z", "fill": "#00ff00"},
+        {"type": "shape", "path": "M0 0 H100 V100 H0 Z", "fill": "#ff0000", "x": 50, "y": 50}]}}})");
+  PlayerOptions o;
+  o.fullScreen = true;
+  o.backends = false;
+  {
+    Player player(o);
+    for (int i = 0; i < 5; ++i) player.step(0);
+    std::string png = driver.storage() + "/window.png";
+    player.screenshot(png);
+    Screenshot::Image img = Screenshot::read(png);
+    ASSERT_EQ(img.width, 800);
+    ASSERT_EQ(img.height, 800);
+    // 400x300 fits 800x800 at scale 2: 800x600 with bars of 100 above and below.
+    EXPECT_EQ(img.at(400, 50), 0xFF000000u) << "letterbox bar";
+    EXPECT_EQ(img.at(10, 110), 0xFF00FF00u) << "the stage's background shape";
+    EXPECT_EQ(img.at(200, 300), 0xFFFF0000u) << "the red square at (50..150) x 2";
+    EXPECT_EQ(img.at(320, 300), 0xFF00FF00u);
+  }
+}
+
+}  // namespace
