@@ -1,0 +1,117 @@
+// ovan: the course player. Reads the settings, starts the runtime and the player's loop, and
+// runs the menu module, or with --module one module on its own for an author to try.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Error.h"
+#include "Main.h"
+#include "Player.h"
+#include "Runtime.h"
+#include "Settings.h"
+#include "cModule.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kUsage = R"(usage: ovan [options]
+  --course DIR        the course folder (the one holding Ovan_Menu.ovm)
+  --module PATH       run one module file on its own, without the menu
+  --window            a window instead of full screen
+  --headless          no window and no sound: the same pictures drawn in memory
+  --screenshot PATH   write a PNG of the screen when the run ends
+  --run-for MS        end the run after MS milliseconds
+  --virtual-clock     with --headless: time runs as fast as the work allows
+  --settings FILE     read the settings from FILE (default ~/.config/ovan/settings.ini)
+  --KEY VALUE         any setting: endpoint, media-url, shared-key, storage, home, platform,
+                      screen (WxH), test-prefix
+)";
+
+void registerClasses() {
+  cSys::fAddDefinition<cModule>();
+}
+
+int run(std::vector<std::string> args) {
+  PlayerOptions options;
+  bool virtualClock = false;
+  std::string module, settingsFile = Settings::defaultFile();
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() {
+      if (i + 1 >= args.size()) throw Error("ovan: " + a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (a == "--module") {
+      module = value();
+    } else if (a == "--settings") {
+      settingsFile = value();
+    } else if (a == "--virtual-clock") {
+      virtualClock = true;
+    } else {
+      rest.push_back(a);
+    }
+  }
+  rest = Player::takeFlags(rest, options);
+
+  Settings settings;
+  settings.loadFile(settingsFile);
+  settings.loadEnvironment();
+  rest = settings.loadFlags(rest);
+  if (!rest.empty()) throw Error("ovan: unknown argument " + rest.front() + " (see --help)");
+  if (virtualClock && !options.headless) throw Error("ovan: --virtual-clock needs --headless");
+
+  std::string start = Main::MenuModule;
+  if (!module.empty()) {
+    // The module's folder stands in for the course, so that its assets resolve as they will.
+    fs::path p = fs::absolute(module);
+    settings.set("course", p.parent_path().string());
+    start = p.stem().string();
+  } else if (settings.get("course").empty() ||
+             !fs::exists(fs::path(settings.get("course")) / (start + ModuleLoader::Extension))) {
+    std::cerr << "ovan: the course is not built yet: no " << start << ModuleLoader::Extension
+              << " in the course folder \"" << settings.get("course")
+              << "\" (give it with --course DIR)\n";
+    return 2;
+  }
+
+  std::unique_ptr<Clock> clock;
+  if (virtualClock)
+    clock = std::make_unique<VirtualClock>();
+  else
+    clock = std::make_unique<RealClock>();
+  Runtime::get().start(settings, std::move(clock));
+  int status = 0;
+  {
+    Player player(options);
+    registerClasses();
+    if (module.empty())
+      throw Error("ovan: the menu's controller class is not part of this build yet");
+    Main::fStartModule(start);
+    status = player.run();
+  }
+  Runtime::get().stop();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    // Artwork and programming errors end the program with their message.
+    if (Runtime::get().started()) {
+      Runtime::get().trace(e.what());
+      Runtime::get().stop();
+    }
+    std::cerr << e.what() << '\n';
+    return 1;
+  }
+}
