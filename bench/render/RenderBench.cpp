@@ -26,7 +26,7 @@ struct Scene {
     for (int i = 0; i < 300; ++i) {
       double x = (i * 37) % 980, y = (i * 53) % 720, r = 8 + i % 20;
       // A rounded square of cubic corners.
-      char path[256];
+      char path[1024];
       std::snprintf(
           path, sizeof path,
           "M%g 0 H%g C%g 0 %g 0 %g %g V%g C%g %g %g %g %g %g H%g C0 %g 0 %g 0 %g V%g C0 0 0 "
