@@ -1,0 +1,78 @@
+// The ovan program as an author runs it: one module headless, a screenshot, and a clear message
+// with a failing status for a module that is wrong or a course that is missing.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "Screenshot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string output;
+};
+
+Outcome ovan(const std::string& args) {
+  std::string cmd = std::string(OVAN_BINARY) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  Outcome r{-1, ""};
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("ovan-player-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  }
+  std::string common() {
+    return "--headless --virtual-clock --run-for 100 --storage " + (dir / "storage").string();
+  }
+  fs::path dir;
+};
+
+TEST_F(PlayerTest, RunsOneModuleHeadlessAndWritesItsScreenshot) {
+  auto module = write("Red.ovm", R"({"version":1,"class":"cModule","root":"Main","symbols":{
+    "Main":{"type":"clip","children":[
+      {"type":"shape","path":"M0 0 H1024 V768 H0 Z","fill":"#ff0000"}]}}})");
+  auto shot = (dir / "shot.png").string();
+  Outcome r = ovan("--module " + module + " " + common() + " --screenshot " + shot);
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto image = Screenshot::read(shot);
+  ASSERT_GT(image.width, 0) << "no screenshot";
+  EXPECT_EQ(image.at(image.width / 2, image.height / 2) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(PlayerTest, AWrongModuleOrAMissingCourseEndsWithAClearMessage) {
+  auto bad = write("Bad.ovm", R"({"version":1,"root":"Main","symbols":{"Main":{"type":"clip",
+    "children":[{"symbol":"Nope"}]}}})");
+  Outcome r = ovan("--module " + bad + " " + common());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("/symbols/Main/children/0/symbol"), std::string::npos) << r.output;
+
+  r = ovan("--course " + (dir / "none").string() + " " + common());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("the course is not built yet"), std::string::npos) << r.output;
+
+  r = ovan("--no-such-flag " + common());
+  EXPECT_NE(r.status, 0);
+}
+
+}  // namespace
