@@ -44,7 +44,8 @@ Node::Node(ElementKind vKind, std::shared_ptr<const ModuleData> vModule,
     mBoxWidth = s.width, mBoxHeight = s.height;
     mText = s.text;
   }
-  mRuns.reset(Graphemes(mText).count(), mDefaultFormat);
+  // Only text elements carry runs; shapes and clips are made by the thousand.
+  if (mKind == ElementKind::Text) mRuns.reset(Graphemes(mText).count(), mDefaultFormat);
   if (mSymbol && mKind == ElementKind::Text && mSymbol->html) setHtmlText(mSymbol->text);
 }
 

@@ -51,6 +51,7 @@ void Runtime::stop() {
   if (!mRoot) return;
   while (!mModules.empty()) endTopModule({}, false);
   mDeferred.clear();
+  mDeferredHead = 0;
   mTimers.clear();
   mPlayers.clear();
   mTransits.clear();
@@ -212,8 +213,8 @@ void Runtime::purge(cObject* vObject) {
   for (auto& t : mLoaderTargets)
     if (*t == vObject) *t = nullptr;
   std::erase_if(mLoaderTargets, [](const auto& t) { return t.use_count() == 1; });
-  for (auto& p : mDeferred)
-    if (p.target == vObject) p.target = nullptr;
+  for (std::size_t i = mDeferredHead; i < mDeferred.size(); ++i)
+    if (mDeferred[i].target == vObject) mDeferred[i].target = nullptr;
   std::erase_if(mTimers, [&](const Timer& t) { return t.target == vObject; });
   std::erase_if(mPlayers, [&](const Player& p) { return p.target == vObject; });
   std::erase_if(mTransits,
@@ -279,11 +280,13 @@ void Runtime::dispatch(cObject* vTarget, const std::string& vSignal, const Value
 }
 
 void Runtime::drain() {
-  while (!mDeferred.empty()) {
-    Pending p = std::move(mDeferred.front());
-    mDeferred.pop_front();
+  // A vector read from the front keeps its room from turn to turn: no allocation per signal.
+  while (mDeferredHead < mDeferred.size()) {
+    Pending p = std::move(mDeferred[mDeferredHead++]);
     deliver(p.target, p.signal, p.data);
   }
+  mDeferred.clear();
+  mDeferredHead = 0;
   collect();
 }
 
@@ -490,7 +493,7 @@ double Runtime::nextDue() const {
   if (!mPlayingClips.empty()) due = std::min(due, mNextClipTick);
   if (!mMessage.empty()) due = std::min(due, mMessageUntil);
   if (mMicTake.active) due = std::min(due, mMicTake.due);
-  if (!mDeferred.empty()) due = std::min(due, mClock->now());
+  if (mDeferredHead < mDeferred.size()) due = std::min(due, mClock->now());
   return due;
 }
 

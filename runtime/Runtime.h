@@ -323,7 +323,8 @@ class Runtime {
   int mRenderCount = 0;
   int mDepth = 0;
 
-  std::deque<Pending> mDeferred;
+  std::vector<Pending> mDeferred;
+  std::size_t mDeferredHead = 0;
   std::vector<std::shared_ptr<cObject*>> mLoaderTargets;
   std::vector<Timer> mTimers;
   std::vector<Player> mPlayers;

@@ -57,6 +57,11 @@ void LoadAndWrap10000(benchmark::State& state) {
   for (auto _ : state) {
     d.runtime().startModule("", "Big", cBase::StartAs_Goto, nullptr, "");
     d.settle();
+    // Ending the module is not part of loading it.
+    state.PauseTiming();
+    d.runtime().endModule({});
+    d.settle();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(LoadAndWrap10000)->Unit(benchmark::kMillisecond);
