@@ -672,7 +672,15 @@ void Runtime::pointerMove(Point vStage) {
 void Runtime::pointerDown(Point vStage) {
   pointerMove(vStage);
   mDown = mOver;
-  if (mDown && mDown->kind() == ElementKind::Text && mDown->tabEnabled()) setFocus(mDown);
+  if (mDown && mDown->kind() == ElementKind::Text && mDown->tabEnabled()) {
+    setFocus(mDown);
+    // A press in an editable text puts the caret at the character pressed, or after the last.
+    if (mDown->editable()) {
+      int at = mDown->charIndexAtPoint(mDown->globalToLocal(vStage));
+      if (at < 0) at = mDown->textLength();
+      mDown->setSelection(at, at);
+    }
+  }
   sendPointer(mDown, cBase::Signal_MouseDown);
   drain();
 }

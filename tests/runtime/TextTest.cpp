@@ -108,6 +108,20 @@ TEST(Text, CharactersAreWhatAReaderCounts) {
   EXPECT_TRUE(textScene(s)->charBoundaries(1));
 }
 
+TEST(Text, APressPutsTheCaretAtTheCharacterPressed) {
+  BackendScene s(field(R"(, "input": true, "text": "Wiki")"));
+  auto t = textScene(s);
+  auto k = t->charBoundaries(2);
+  ASSERT_TRUE(k);
+  s.driver.click(t->localToGlobal({k->x + 1, k->y + k->height / 2}));
+  EXPECT_EQ(t->caretIndex(), 2);
+  s.driver.type("X");
+  EXPECT_EQ(t->text(), "WiXki");
+  s.driver.click(t->localToGlobal({115, 15}));  // past the last character
+  s.driver.type("!");
+  EXPECT_EQ(t->text(), "WiXki!");
+}
+
 TEST(Text, TypingKeepsTheLimits) {
   BackendScene s(field(R"(, "input": true, "maxChars": 4, "restrict": "0-9")"));
   auto t = textScene(s);
