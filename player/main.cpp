@@ -10,6 +10,7 @@
 #include "Main.h"
 #include "Player.h"
 #include "Runtime.h"
+#include "ScriptRunner.h"
 #include "Settings.h"
 #include "cModule.h"
 
@@ -25,10 +26,25 @@ const char* kUsage = R"(usage: ovan [options]
   --screenshot PATH   write a PNG of the screen when the run ends
   --run-for MS        end the run after MS milliseconds
   --virtual-clock     with --headless: time runs as fast as the work allows
+  --script FILE       play the steps of FILE (see docs/script.md), then end
   --settings FILE     read the settings from FILE (default ~/.config/ovan/settings.ini)
   --KEY VALUE         any setting: endpoint, media-url, shared-key, storage, home, platform,
                       screen (WxH), test-prefix
 )";
+
+// Plays a script while the loop runs; time passes on the run's clock.
+void runScript(Player& vPlayer, const std::string& vFile) {
+  Runtime& rt = Runtime::get();
+  auto wait = [&](double vMs) {
+    double until = rt.clock().now() + vMs;
+    do {
+      if (!vPlayer.step(std::max(0.0, until - rt.clock().now())))
+        throw Error("the program ended during the script");
+    } while (rt.clock().now() < until);
+  };
+  ScriptRunner runner(wait, [&](const std::string& vPath) { vPlayer.screenshot(vPath); });
+  runner.runFile(vFile);
+}
 
 void registerClasses() {
   cSys::fAddDefinition<cModule>();
@@ -37,7 +53,7 @@ void registerClasses() {
 int run(std::vector<std::string> args) {
   PlayerOptions options;
   bool virtualClock = false;
-  std::string module, settingsFile = Settings::defaultFile();
+  std::string module, script, settingsFile = Settings::defaultFile();
   std::vector<std::string> rest;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -52,6 +68,8 @@ int run(std::vector<std::string> args) {
       module = value();
     } else if (a == "--settings") {
       settingsFile = value();
+    } else if (a == "--script") {
+      script = value();
     } else if (a == "--virtual-clock") {
       virtualClock = true;
     } else {
@@ -94,7 +112,12 @@ int run(std::vector<std::string> args) {
     if (module.empty())
       throw Error("ovan: the menu's controller class is not part of this build yet");
     Main::fStartModule(start);
-    status = player.run();
+    if (script.empty()) {
+      status = player.run();
+    } else {
+      runScript(player, script);
+      if (!options.screenshot.empty()) player.screenshot(options.screenshot);
+    }
   }
   Runtime::get().stop();
   return status;

@@ -196,6 +196,13 @@ class Runtime {
   void startLoader(cObject* vTarget, const std::string& vSignal, const std::string& vFile);
   std::size_t moduleCount() const { return mModules.size(); }
   cObject* topModule() const { return mModules.empty() ? nullptr : mModules.back().controller; }
+  // The running modules' controllers, from the bottom up.
+  std::vector<cObject*> controllers() const {
+    std::vector<cObject*> out;
+    for (const auto& m : mModules)
+      if (m.controller) out.push_back(m.controller);
+    return out;
+  }
   void exit() { mExit = true; }
   bool exitRequested() const { return mExit; }
   // A symbol of a loaded module, from the top module down.
