@@ -70,6 +70,9 @@ class cSys : public cBase {
   static cObject* fGetObject(const Element* vElement);
   static ElementPtr fGetElement(const cObject* vObject);
   static void fDisableDtor(bool vFlag);
+  // A new element of vKind, in no tree and with no wrapper, for a control that makes its own
+  // parts (the carousel's item container).
+  static ElementPtr fNewElement(ElementKind vKind);
 
   static void fDispatch(cObject* vTarget, const std::string& vSignal, const Value& vData = {},
                         bool vDeferred = false);

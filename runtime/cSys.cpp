@@ -85,6 +85,10 @@ cObject* cSys::fGetObject(const Element* vElement) {
 ElementPtr cSys::fGetElement(const cObject* vObject) {
   return rt().elementOf(vObject);
 }
+ElementPtr cSys::fNewElement(ElementKind vKind) {
+  return std::make_shared<Node>(vKind, nullptr, nullptr);
+}
+
 void cSys::fDisableDtor(bool vFlag) {
   rt().disableDtor(vFlag);
 }
