@@ -12,6 +12,11 @@
 
 SdlDisplay::SdlDisplay(int vStageWidth, int vStageHeight, bool vFullScreen)
     : mStageWidth(vStageWidth), mStageHeight(vStageHeight) {
+  // cairo draws every picture on the CPU; the window only shows it. A GL renderer would add
+  // nothing but its driver (with software GL, some 90 MB and thirty threads), so the window
+  // uses SDL's software renderer unless the environment asks for another.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw Error(std::string("window: no display: ") + SDL_GetError());
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
