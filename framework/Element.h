@@ -10,6 +10,7 @@
 #include "Geometry.h"
 
 class Element;
+class Graphics;
 using ElementPtr = std::shared_ptr<Element>;
 
 enum class ElementKind { Container, Clip, Text, Shape, Bitmap, Video };
@@ -96,6 +97,9 @@ class Element : public std::enable_shared_from_this<Element> {
   virtual void setColorTransform(const ColorTransform& v) = 0;
   virtual std::optional<Rect> scrollRect() const = 0;
   virtual void setScrollRect(const std::optional<Rect>& v) = 0;
+
+  // The vector drawing of a container, drawn under its children; null for other kinds.
+  virtual Graphics* graphics() = 0;
 
   // Size as shown, scale included; setting it changes the scale.
   virtual double width() const = 0;

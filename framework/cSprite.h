@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Graphics.h"
 #include "cDisplayObject.h"
 
 class cSprite : public cDisplayObject {
@@ -22,6 +23,9 @@ class cSprite : public cDisplayObject {
   void pEnabled(bool v) override;
   bool pMouseChildren() const { return xMouseChildren; }
   void pMouseChildren(bool v);
+
+  // The container's vector drawing surface, drawn under its children.
+  Graphics& pGraphics() const { return *mPeer->graphics(); }
 
   int pNumChildren() const { return mPeer->numChildren(); }
   // The child at vIndex, or the first child named vName, with its wrapper when it has one.

@@ -10,6 +10,7 @@
 
 #include "Graphemes.h"
 #include "HtmlText.h"
+#include "NodeGraphics.h"
 #include "Runtime.h"
 #include "TextLayout.h"
 
@@ -227,6 +228,12 @@ Matrix Node::globalMatrix() const {
   return m;
 }
 
+Graphics* Node::graphics() {
+  if (mKind != ElementKind::Container && mKind != ElementKind::Clip) return nullptr;
+  if (!mGraphics) mGraphics = std::make_unique<NodeGraphics>();
+  return mGraphics.get();
+}
+
 Rect Node::localBounds() const {
   if (mScrollRect) return {0, 0, mScrollRect->width, mScrollRect->height};
   Rect r;
@@ -251,6 +258,7 @@ Rect Node::localBounds() const {
         break;
     }
   }
+  if (mGraphics) r = r.united(mGraphics->bounds());
   for (const auto& c : mChildren) r = r.united(c->localMatrix().apply(c->localBounds()));
   return r;
 }
@@ -309,7 +317,7 @@ bool Node::hitsDrawing(Point p) const {
     const auto& c = *it;
     if (c->mVisible && c->hitsDrawing(c->localMatrix().inverted().apply(p))) return true;
   }
-  return false;
+  return mGraphics && mGraphics->hits(p);
 }
 
 int Node::totalFrames() const {

@@ -13,6 +13,7 @@
 #include "TextRuns.h"
 
 class cObject;
+class NodeGraphics;
 class TextLayout;
 
 // A 2D affine matrix: x' = a x + c y + tx, y' = b x + d y + ty.
@@ -80,6 +81,10 @@ class Node final : public Element {
   void setColorTransform(const ColorTransform& v) override { change(mColorTransform, v); }
   std::optional<Rect> scrollRect() const override { return mScrollRect; }
   void setScrollRect(const std::optional<Rect>& v) override { change(mScrollRect, v); }
+
+  Graphics* graphics() override;
+  // The container's drawing, or null when nothing was ever drawn on it.
+  const NodeGraphics* drawing() const { return mGraphics.get(); }
 
   double width() const override { return boundsIn(mParent).width; }
   double height() const override { return boundsIn(mParent).height; }
@@ -249,4 +254,6 @@ class Node final : public Element {
   std::uint64_t mContentVersion = 0;
   mutable std::unique_ptr<TextLayout> mLayout;
   mutable std::uint64_t mLayoutVersion = 0;
+  // Containers: made on the first use of graphics().
+  std::unique_ptr<NodeGraphics> mGraphics;
 };

@@ -12,6 +12,7 @@
 #include <functional>
 #include <numbers>
 
+#include "NodeGraphics.h"
 #include "Runtime.h"
 #include "TextLayout.h"
 
@@ -123,9 +124,9 @@ void transformPixels(cairo_surface_t* s, const ColorTransform& c) {
   cairo_surface_mark_dirty(s);
 }
 
-void pathOf(cairo_t* cr, const PathData& p) {
+void pathOf(cairo_t* cr, const std::vector<PathSegment>& vSegments) {
   cairo_new_path(cr);
-  for (const auto& s : p.segments()) {
+  for (const auto& s : vSegments) {
     switch (s.op) {
       case PathSegment::Op::Move:
         cairo_move_to(cr, s.p[0].x, s.p[0].y);
@@ -155,8 +156,57 @@ bool turned(const Node& n) {
   return a > 1e-9 && std::abs(a - 360.0) > 1e-9;
 }
 
+bool isContainer(const Node& n) {
+  return n.kind() == ElementKind::Clip || n.kind() == ElementKind::Container;
+}
+
+// A container's own drawing, when it has one that shows.
+const NodeGraphics* drawingOf(const Node& n) {
+  const NodeGraphics* g = isContainer(n) ? n.drawing() : nullptr;
+  return g && !g->empty() ? g : nullptr;
+}
+
+// Whether the element draws something of its own, under any children.
+bool drawsItself(const Node& n) {
+  return isContainer(n) ? drawingOf(n) != nullptr : n.symbol() != nullptr;
+}
+
 Rect leafBox(const Node& n) {
-  return n.kind() == ElementKind::Text ? n.textBox() : n.localBounds();
+  if (n.kind() == ElementKind::Text) return n.textBox();
+  if (const NodeGraphics* g = drawingOf(n)) return g->bounds();
+  return n.localBounds();
+}
+
+std::uint64_t drawingVersion(const Node& n) {
+  const NodeGraphics* g = drawingOf(n);
+  return g ? g->version() : 0;
+}
+
+void drawPen(cairo_t* cr, const NodeGraphics& vDrawing, double vAlpha) {
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (const auto& p : vDrawing.parts()) {
+    if (!p.fill && !p.line) continue;
+    pathOf(cr, p.path);
+    if (p.fill) {
+      setColour(cr, p.fill->color, p.fill->alpha * vAlpha);
+      cairo_fill_preserve(cr);
+    }
+    if (p.line) {
+      double w = p.line->width;
+      if (w <= 0) {
+        // The thinnest line: one device pixel whatever the scale.
+        double dx = 1, dy = 1;
+        cairo_device_to_user_distance(cr, &dx, &dy);
+        w = std::max(std::abs(dx), std::abs(dy));
+      }
+      setColour(cr, p.line->color, p.line->alpha * vAlpha);
+      cairo_set_line_width(cr, w);
+      cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+  }
 }
 
 }  // namespace
@@ -233,12 +283,12 @@ void Renderer::collect(const Node& n, const Matrix& vParent, const ColorTransfor
     Matrix content = it.flat;
     if (auto sr = n.scrollRect()) content = content * Matrix{1, 0, 0, 1, -sr->x, -sr->y};
     for (const auto& c : n.children()) collect(*c, content, {}, -1, inner, true);
-    if (n.kind() != ElementKind::Clip && n.kind() != ElementKind::Container) {
+    if (!isContainer(n) || drawingOf(n)) {
       Item leaf;
       leaf.node = &n;
       leaf.m = it.flat;
       inner.insert(inner.begin(), leaf);
-      h.add(n.symbol().get()).add(n.contentVersion());
+      h.add(n.symbol().get()).add(n.contentVersion()).add(drawingVersion(n));
     }
     for (const auto& i : inner) h.add(i.sig).add(static_cast<const void*>(i.node));
     it.sig = h.h;
@@ -259,18 +309,21 @@ void Renderer::collect(const Node& n, const Matrix& vParent, const ColorTransfor
     clip = static_cast<int>(mClips.size()) - 1;
     content = m * Matrix{1, 0, 0, 1, -sr->x, -sr->y};
   }
-  if (n.kind() == ElementKind::Clip || n.kind() == ElementKind::Container) {
+  // A container's own drawing lies under its children.
+  if (drawsItself(n)) collectLeaf(n, content, ct, clip, out);
+  if (isContainer(n))
     for (const auto& c : n.children()) collect(*c, content, ct, clip, out, vOnlyVisible);
-    return;
-  }
-  if (!n.symbol()) return;
+}
+
+void Renderer::collectLeaf(const Node& n, const Matrix& content, const ColorTransform& ct, int clip,
+                           std::vector<Item>& out) {
   Item it;
   it.node = &n;
   it.m = content;
   it.ct = ct;
   it.clip = clip;
   Hash h;
-  h.add(content).add(ct).add(n.symbol().get()).add(n.contentVersion());
+  h.add(content).add(ct).add(n.symbol().get()).add(n.contentVersion()).add(drawingVersion(n));
   for (int c = clip; c >= 0; c = mClipParent[static_cast<std::size_t>(c)])
     h.add(mClips[static_cast<std::size_t>(c)].m)
         .add(mClips[static_cast<std::size_t>(c)].r.x)
@@ -399,13 +452,18 @@ void Renderer::drawItems(cairo_t* cr, const std::vector<Item>& vItems, const Rec
 
 void Renderer::drawLeafDirect(cairo_t* cr, const Node& n, const Matrix& vM,
                               const ColorTransform& vCt) {
-  const Symbol& s = *n.symbol();
   cairo_matrix_t cm = toCairo(vM);
   cairo_set_matrix(cr, &cm);
   double alpha = vCt.alphaMultiplier;
+  if (isContainer(n)) {
+    if (const NodeGraphics* g = drawingOf(n)) drawPen(cr, *g, alpha);
+    cairo_identity_matrix(cr);
+    return;
+  }
+  const Symbol& s = *n.symbol();
   switch (n.kind()) {
     case ElementKind::Shape: {
-      pathOf(cr, s.path);
+      pathOf(cr, s.path.segments());
       if (s.fill) {
         setColour(cr, *s.fill, s.fillAlpha * alpha);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -513,8 +571,8 @@ void Renderer::drawItem(cairo_t* cr, const Item& it) {
     return;
   }
   Hash key;
-  key.add(static_cast<const void*>(n.kind() == ElementKind::Text ? static_cast<const void*>(&n)
-                                                                 : n.symbol().get()))
+  bool ownLook = n.kind() == ElementKind::Text || isContainer(n);
+  key.add(ownLook ? static_cast<const void*>(&n) : static_cast<const void*>(n.symbol().get()))
       .add(local.a)
       .add(local.b)
       .add(local.c)
@@ -526,6 +584,7 @@ void Renderer::drawItem(cairo_t* cr, const Item& it) {
     c.alphaMultiplier = 1;
     key.add(c);
   }
+  key.add(drawingVersion(n));
   if (n.kind() == ElementKind::Text) {
     key.add(n.contentVersion()).add(std::hash<std::string>{}(n.text()));
     key.add(static_cast<std::uint64_t>(Runtime::get().focus().get() == &n));
@@ -583,7 +642,7 @@ void Renderer::drawPerspective(cairo_t* cr, const Item& it) {
       content = base * Matrix{1, 0, 0, 1, -sr->x, -sr->y};
     }
     int clip = n.scrollRect() ? 0 : -1;
-    if (n.kind() != ElementKind::Clip && n.kind() != ElementKind::Container && n.symbol()) {
+    if (drawsItself(n)) {
       cairo_t* oc = cairo_create(off);
       sub.drawLeafDirect(oc, n, content, {});
       cairo_destroy(oc);
@@ -680,7 +739,8 @@ cairo_surface_t* Renderer::drawAlone(const Node& vNode, double vScale, Point* vO
   // The subtree's own transform is left out: it is drawn at its origin.
   std::vector<Item> items;
   Matrix root{vScale, 0, 0, vScale, -px.x, -px.y};
-  if (vNode.kind() == ElementKind::Clip || vNode.kind() == ElementKind::Container) {
+  if (isContainer(vNode)) {
+    if (drawingOf(vNode)) r.collectLeaf(vNode, root, {}, -1, items);
     for (const auto& c : vNode.children()) r.collect(*c, root, {}, -1, items, true);
   } else {
     Item it;

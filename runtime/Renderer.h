@@ -75,6 +75,9 @@ class Renderer {
 
   void collect(const Node& vNode, const Matrix& vParent, const ColorTransform& vCt, int vClip,
                std::vector<Item>& vOut, bool vOnlyVisible);
+  // The element's own look (a leaf, or a container's drawing) as one item.
+  void collectLeaf(const Node& vNode, const Matrix& vM, const ColorTransform& vCt, int vClip,
+                   std::vector<Item>& vOut);
   void drawItems(cairo_t* vCr, const std::vector<Item>& vItems, const Rect* vOnly);
   void drawItem(cairo_t* vCr, const Item& vItem);
   void drawLeafDirect(cairo_t* vCr, const Node& vNode, const Matrix& vM, const ColorTransform& vCt);
