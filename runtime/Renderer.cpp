@@ -554,7 +554,7 @@ void Renderer::drawItem(cairo_t* cr, const Item& it) {
   Rect box = roundOut(local.apply(leafBox(n)), 1);
   bool tinted = tints(it.ct);
   bool plainBitmap = n.kind() == ElementKind::Bitmap && !tinted;
-  if (plainBitmap || box.width * box.height > kMaxCachedArea || box.empty()) {
+  if (mDirect || plainBitmap || box.width * box.height > kMaxCachedArea || box.empty()) {
     if (tinted) {
       cairo_push_group(cr);
       drawLeafDirect(cr, n, it.m, {});
@@ -754,4 +754,15 @@ cairo_surface_t* Renderer::drawAlone(const Node& vNode, double vScale, Point* vO
   cairo_surface_t* out = cairo_surface_reference(r.mFrame);
   if (vOrigin) *vOrigin = r.mOrigin;
   return out;
+}
+
+void Renderer::drawInto(cairo_t* vCr, const Node& vNode, const Matrix& vM) {
+  Renderer r(1, 1, 1);
+  r.mTransparent = true;
+  r.mDirect = true;
+  std::vector<Item> items;
+  if (drawsItself(vNode)) r.collectLeaf(vNode, vM, {}, -1, items);
+  if (isContainer(vNode))
+    for (const auto& c : vNode.children()) r.collect(*c, vM, {}, -1, items, true);
+  r.drawItems(vCr, items, nullptr);
 }

@@ -44,6 +44,9 @@ class Renderer {
   // A subtree drawn alone at vScale into a new surface sized to it (the caller destroys it);
   // vOrigin gets the surface position of the subtree's origin. Null when it shows nothing.
   static cairo_surface_t* drawAlone(const Node& vNode, double vScale, Point* vOrigin);
+  // A subtree drawn into vCr as it is (its own transform left out), vM taking its coordinates
+  // to vCr's device space, and nothing rasterised that need not be: a PDF page stays vector.
+  static void drawInto(cairo_t* vCr, const Node& vNode, const Matrix& vM);
 
  private:
   struct Clip {
@@ -106,4 +109,6 @@ class Renderer {
   // subtree drawn alone) or white (the stage).
   Point mOrigin;
   bool mTransparent = false;
+  // Draw every element straight into the target instead of through kept rasters.
+  bool mDirect = false;
 };

@@ -48,6 +48,8 @@ const std::vector<std::pair<std::string, std::string>>& Settings::defaults() {
       {"screen", "1024x768"},
       {"fullscreen", "1"},
       {"test-prefix", ""},
+      // A file every print job is written to as PDF, in place of the print queue.
+      {"print-to", ""},
   };
   return kDefaults;
 }
