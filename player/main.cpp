@@ -8,6 +8,7 @@
 
 #include "Error.h"
 #include "Main.h"
+#include "PdfPrinter.h"
 #include "Player.h"
 #include "Runtime.h"
 #include "ScriptRunner.h"
@@ -29,7 +30,7 @@ const char* kUsage = R"(usage: ovan [options]
   --script FILE       play the steps of FILE (see docs/script.md), then end
   --settings FILE     read the settings from FILE (default ~/.config/ovan/settings.ini)
   --KEY VALUE         any setting: endpoint, media-url, shared-key, storage, home, platform,
-                      screen (WxH), test-prefix
+                      screen (WxH), test-prefix, print-to (a PDF file instead of the printer)
 )";
 
 // Plays a script while the loop runs; time passes on the run's clock.
@@ -105,6 +106,7 @@ int run(std::vector<std::string> args) {
   else
     clock = std::make_unique<RealClock>();
   Runtime::get().start(settings, std::move(clock));
+  PdfPrinter::install(settings);
   int status = 0;
   {
     Player player(options);
