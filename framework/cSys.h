@@ -141,6 +141,14 @@ class cSys : public cBase {
   static std::string pPlatform();
   static StageInfo pStage();
 
+  // The host of a tablet or phone: the screen's orientation ("landscape" or "portrait"), staying
+  // awake while the program runs, the audio mode ("ambient": the device's other sounds mix in)
+  // and opening a link of the platform (the store's page). A desktop host only keeps them.
+  static void fSetOrientation(const std::string& vOrientation);
+  static void fKeepAwake(bool vAwake);
+  static void fSetAudioMode(const std::string& vMode);
+  static void fOpenUrl(const std::string& vUrl);
+
   // The one uniform source in [0, 1); tests may seed it, the program never does.
   static double fRandom();
   static void fSeedRandom(unsigned vSeed);

@@ -85,6 +85,7 @@ void Runtime::stop() {
   mRecording = false;
   mDtorDisabled = false;
   mCursor = {};
+  mHost = {};
 }
 
 bool Runtime::render() {
@@ -765,7 +766,20 @@ const ClassDefinition* Runtime::findClass(const std::string& vName) const {
 
 std::shared_ptr<ModuleData> Runtime::loadModule(const std::string& vClass,
                                                 const std::string& vFile) {
-  auto data = ModuleLoader(mSettings.get("course")).load(vFile);
+  // A file URL names a module unpacked into private storage (the expansion archive's folder);
+  // it may not lead outside that folder, as other names may not leave the course folder.
+  static const std::string kFileUrl = "file://";
+  std::shared_ptr<ModuleData> data;
+  if (vFile.compare(0, kFileUrl.size(), kFileUrl) == 0) {
+    fs::path storage = fs::weakly_canonical(fs::path(privateStorage()));
+    fs::path file =
+        fs::weakly_canonical(fs::path(vFile.substr(kFileUrl.size()))).lexically_relative(storage);
+    if (file.empty() || *file.begin() == "..")
+      throw Error("module \"" + vFile + "\" lies outside the private storage " + storage.string());
+    data = ModuleLoader(storage.string()).load(file.generic_string());
+  } else {
+    data = ModuleLoader(mSettings.get("course")).load(vFile);
+  }
   std::string cls = vClass.empty() ? data->className : vClass;
   data->classDef = findClass(cls);
   if (!data->classDef && !vClass.empty()) throw Error("cSys.fStartModule() no class " + vClass);

@@ -218,6 +218,14 @@ class Runtime {
   void trace(const std::string& vText);
   const std::vector<std::string>& traceLines() const { return mTraceLines; }
   void setCursor(const Definition& v) { mCursor = v; }
+  // What the program asked of its host (orientation, keep-awake, audio mode, links opened).
+  struct HostRequests {
+    std::string orientation;
+    bool keepAwake = false;
+    std::string audioMode;
+    std::vector<std::string> openedUrls;
+  };
+  HostRequests& host() { return mHost; }
   const Definition& cursor() const { return mCursor; }
   double random() { return std::uniform_real_distribution<double>(0.0, 1.0)(mRandom); }
   void seedRandom(unsigned v) { mRandom.seed(v); }
@@ -353,6 +361,7 @@ class Runtime {
   double mMessageUntil = 0;
   std::vector<std::string> mTraceLines;
   Definition mCursor;
+  HostRequests mHost;
   std::mt19937 mRandom{std::random_device{}()};
   bool mRecording = false;
   std::vector<std::string> mRecorded;

@@ -275,6 +275,19 @@ StageInfo cSys::pStage() {
   return info;
 }
 
+void cSys::fSetOrientation(const std::string& vOrientation) {
+  rt().host().orientation = vOrientation;
+}
+void cSys::fKeepAwake(bool vAwake) {
+  rt().host().keepAwake = vAwake;
+}
+void cSys::fSetAudioMode(const std::string& vMode) {
+  rt().host().audioMode = vMode;
+}
+void cSys::fOpenUrl(const std::string& vUrl) {
+  rt().host().openedUrls.push_back(vUrl);
+}
+
 double cSys::fRandom() {
   return rt().random();
 }
