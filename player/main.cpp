@@ -13,7 +13,9 @@
 #include "Runtime.h"
 #include "ScriptRunner.h"
 #include "Settings.h"
+#include "cControls.h"
 #include "cModule.h"
+#include "cOvan_Menu.h"
 
 namespace fs = std::filesystem;
 
@@ -47,8 +49,12 @@ void runScript(Player& vPlayer, const std::string& vFile) {
   runner.runFile(vFile);
 }
 
+// The controls fill in the element factory; the activity classes are known by name for a module
+// run on its own (under the menu, the menu makes them known).
 void registerClasses() {
+  cControls::fRegister();
   cSys::fAddDefinition<cModule>();
+  for (const auto& c : cOvan_Menu::fClassList()) cSys::fAddDefinition(c);
 }
 
 int run(std::vector<std::string> args) {
@@ -112,8 +118,9 @@ int run(std::vector<std::string> args) {
     Player player(options);
     registerClasses();
     if (module.empty())
-      throw Error("ovan: the menu's controller class is not part of this build yet");
-    Main::fStartModule(start);
+      Main::fStart(cOvan_Menu::fDefinition());
+    else
+      Main::fStartModule(start);
     if (script.empty()) {
       status = player.run();
     } else {

@@ -1,0 +1,175 @@
+// The menu, the first module and the one under every activity: start-up, the course map with its
+// unit pop-ups, the account forms, launching activities, their results and the child's progress.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Handle.h"
+#include "Json.h"
+#include "Stateful.h"
+#include "cModule.h"
+
+class cConnect;
+class cMovieClip;
+
+// The class is one over several files: cOvan_Menu.cpp (states, start-up, unit scan, map and
+// pop-ups), cOvan_MenuForms.cpp (account forms and the on-screen keyboard) and
+// cOvan_MenuActivities.cpp (a child's play, activities, results, progression and the version).
+class cOvan_Menu : public cModule, public Stateful {
+ public:
+  static inline const std::string ClassName = "cOvan_Menu";
+
+  // The answers of the form-driven web-service calls.
+  static inline const std::string Signal_Service = "Service";
+  static inline const std::string Signal_ServiceFailed = "ServiceFailed";
+  static inline const std::string Signal_ServiceError = "ServiceError";
+
+  // Where the Android expansion archive is looked for and unpacked, and the store's page.
+  static inline const std::string ProjectName = "com.Ovanlearning.kivoriamobile";
+  static inline const std::string VersionCode = "1004000";
+  static inline const std::string StoreLink = "market://details?id=air." + ProjectName;
+
+  explicit cOvan_Menu(const ElementPtr& vElement);
+
+  // The menu's class as the entry makes it known.
+  static ClassDefinition fDefinition();
+  // The activity controller classes this build has, in the order of the course's class list.
+  static std::vector<ClassDefinition> fClassList();
+
+  // The keyboard clip gets its own wrapper; everything else what every module's factory gives.
+  static cObject* fCreate(const ElementPtr& vElement);
+
+  void fDtor() override;
+
+  const std::string& pState() const { return mState; }
+  // Ends every player and timer, then runs the state's entry; the same state runs it again.
+  void pState(const std::string& v);
+  std::string fStateName() const override { return mState; }
+
+  bool fOnSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) override;
+
+  // "1.4.0" as 1004000: each part below 10 gets "00" in front, below 100 "0"; empty when the
+  // text is no dotted version of decimal parts that fits.
+  static std::optional<std::uint64_t> fVersionNumber(const std::string& vVersion);
+
+ protected:
+  static inline const std::string State_Idle = "Idle";
+  static inline const std::string State_Start = "Start";
+  static inline const std::string State_Init = "Init";
+  static inline const std::string State_Unzip = "Unzip";
+  static inline const std::string State_CheckActivity = "CheckActivity";
+  static inline const std::string State_GoMap = "GoMap";
+  static inline const std::string State_GoUnit = "GoUnit";
+  static inline const std::string State_LoadActivity = "LoadActivity";
+  static inline const std::string State_GoForm = "GoForm";
+  static inline const std::string State_Submit = "Submit";
+
+  std::vector<ClassDefinition> mClassList;
+  std::unique_ptr<cConnect> mConnect;
+  std::string mPlatform;
+  std::string mState;
+  cMovieClip* mForm = nullptr;
+  cMovieClip* mMap = nullptr;
+  cMovieClip* mPopupActivity = nullptr;
+  cMovieClip* mPopupMedia = nullptr;
+  cMovieClip* mPopup = nullptr;
+  cMovieClip* mVideoPlayer = nullptr;
+  // Entry u - 1: the activity identifiers of unit u, in pop-up order.
+  std::vector<std::vector<std::string>> mActivityList;
+  std::int32_t mUnitN = 0;
+  std::int32_t mLevelN = 0;
+  std::string mActivityID;
+  // The current child's result entries (guid, has_score, percent, timestamp, star), kept as the
+  // JSON list that is stored and sent, so that what the service adds travels unchanged.
+  Json mResult = Json::Array{};
+  // access_level, access_unit.
+  Json mGameAccessData;
+  std::int32_t mParentID = 0;
+  std::int32_t mChildID = 0;
+  Json mChildList;
+  // The running activity; looked up in the runtime's registry before each use.
+  cObject* mGameModule = nullptr;
+  double mMaxTop = 0;
+  double mMaxBottom = 0;
+  std::int32_t mUnlocked = 40;
+  std::string mVersion = "1.4.0";
+
+  std::string mCurrForm;
+  std::string mWebService;
+  FormFields mPOSTData;
+  // Handles, not wrappers: the keyboard and the field live on form frames that come and go.
+  Handle mWgtKeyboard;
+  Handle mCurrFocusedElement;
+
+ private:
+  // cOvan_Menu.cpp
+  void fEnterState(bool vAgain);
+  void fOnDone();
+  void fInit();
+  void fCheckZip();
+  void fUnzip();
+  void fStartupDecision();
+  void fScanUnits(bool vAgain);
+  void fRefreshMap();
+  void fFocusMap();
+  void fClampMap();
+  void fShowUnit();
+  void fIdle();
+  void fShowPopup(const std::string& vLabel);
+  void fSignOut();
+  bool fOnClick(cObject* vTarget, const Value& vData);
+  bool fOnCloseClick(const Handle& vTarget);
+  void fOnPopupAnswer(const std::string& vButton);
+  void fMoveTo(cMovieClip* vClip, const std::string& vLabel);
+  void fShow(const std::string& vName, bool vVisible);
+  void fStartMusic();
+  std::string fExpansionFile() const;
+
+  // cOvan_MenuForms.cpp
+  void fShowForm();
+  void fResetFormFields();
+  void fShowChildren();
+  void fSubmit();
+  bool fValidPasswords(const std::string& vPassword, const std::string& vPassword2);
+  void fOnService(const Json& vAnswer);
+  void fOnServiceFailed(const Json& vAnswer);
+  void fOnServiceError();
+  void fShowError(const std::string& vMsg);
+  void fGoForm(const std::string& vForm);
+  void fFocusField(const Handle& vField);
+  void fPressKey(const std::string& vKey);
+  void fPickCountry(const Handle& vEntry);
+  void fToggleDroplist(const Handle& vButton);
+  void fShowHint(const std::string& vHint);
+  std::string fFieldText(const std::string& vName) const;
+  bool fFormShown() const;
+
+  // cOvan_MenuActivities.cpp
+  void fPickChild(std::size_t vIndex);
+  void fOnPlayService(const Json& vResult);
+  void fStartFromDevice();
+  void fLoadActivity();
+  void fOnResult(const Json& vRecord);
+  void fProgress();
+  void fPlayResult();
+  void fOnEndModule(const Value& vData);
+  void fNextActivity();
+  void fOpenNextUnit();
+  void fCheckVersion(const Json& vAnswer);
+  bool fHasResult(const std::string& vGuid) const;
+  // Units count from 1; a unit the scan did not find is done and has no stars.
+  bool fUnitDone(int vUnit) const;
+  int fUnitStars(int vUnit) const;
+  void fSetStars(const std::string& vSuffix, bool vShow);
+  cObject* fRunningActivity() const;
+  std::int32_t fAccessUnit() const;
+  std::int32_t fAccessLevel() const;
+  Json fStoredResult(std::int32_t vChildId) const;
+  static std::int32_t fLevelOf(const std::string& vActivityID);
+  // has_score as a truth value: 1 or true.
+  static bool fScored(const Json& vEntry);
+};
