@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-LoopbackService::LoopbackService() {
+LoopbackService::LoopbackService(const std::vector<std::string>& vFlags) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "ovan-service-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("no temporary folder for the service");
   mFolder = tmpl;
@@ -28,6 +28,7 @@ LoopbackService::LoopbackService() {
                                    (mFolder / "data").string(),
                                    "--threads",
                                    "4"};
+  args.insert(args.end(), vFlags.begin(), vFlags.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

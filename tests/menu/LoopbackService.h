@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class LoopbackService {
  public:
-  // Starts the program and waits for the line that names its port.
-  LoopbackService();
+  // Starts the program and waits for the line that names its port; vFlags are more settings
+  // ("--app-version", "1.10.0").
+  explicit LoopbackService(const std::vector<std::string>& vFlags = {});
   // Stops it with SIGTERM, as a system's service manager does.
   ~LoopbackService();
   LoopbackService(const LoopbackService&) = delete;
@@ -19,6 +21,8 @@ class LoopbackService {
   int port() const { return mPort; }
   // The address of the commands, as the player's "endpoint" setting gives it.
   std::string endpoint() const;
+  // Its data folder: the database and the outbox of mails.
+  std::filesystem::path dataFolder() const { return mFolder / "data"; }
 
  private:
   void stop();

@@ -1,0 +1,18 @@
+// The menu controller with its fields open to the tests; registered under the menu's class name
+// so that the menu module's file starts it.
+#pragma once
+
+#include "cOvan_Menu.h"
+
+class MenuProbe : public cOvan_Menu {
+ public:
+  using cOvan_Menu::cOvan_Menu;
+  using cOvan_Menu::mActivityList;
+  using cOvan_Menu::mChildID;
+  using cOvan_Menu::mChildList;
+  using cOvan_Menu::mGameAccessData;
+  using cOvan_Menu::mMaxBottom;
+  using cOvan_Menu::mParentID;
+  using cOvan_Menu::mResult;
+  using cOvan_Menu::mUnitN;
+};
