@@ -7,10 +7,12 @@
 class MenuProbe : public cOvan_Menu {
  public:
   using cOvan_Menu::cOvan_Menu;
+  using cOvan_Menu::mActivityID;
   using cOvan_Menu::mActivityList;
   using cOvan_Menu::mChildID;
   using cOvan_Menu::mChildList;
   using cOvan_Menu::mGameAccessData;
+  using cOvan_Menu::mLevelN;
   using cOvan_Menu::mMaxBottom;
   using cOvan_Menu::mParentID;
   using cOvan_Menu::mResult;

@@ -119,3 +119,182 @@ TEST_F(MenuTest, WalksFromSignUpToTheSecondUnitAndKeepsPlayingOffline) {
 }
 
 }  // namespace
+
+namespace {
+
+Json entry(const std::string& vGuid, int vStar, int vHasScore = 1) {
+  return Json::Object{{"guid", vGuid},
+                      {"has_score", vHasScore},
+                      {"percent", 0},
+                      {"timestamp", "2024-04-01 09:00:00"},
+                      {"star", vStar}};
+}
+
+// Results for every activity of units vFrom to vTo.
+Json::Array unitsDone(int vFrom, int vTo, int vPerUnit = 2, int vStar = 1) {
+  Json::Array out;
+  for (int u = vFrom; u <= vTo; ++u)
+    for (int a = 1; a <= vPerUnit; ++a) out.push_back(entry(MenuScene::activityId(u, a), vStar));
+  return out;
+}
+
+Json access(int vUnit) {
+  return Json::Object{{"access_level", (vUnit + 3) / 4}, {"access_unit", vUnit}};
+}
+
+// The map as a child with these results and this progress sees it, after a new unit scan.
+void showMap(MenuHarness& h, Json::Array vResult, int vAccessUnit) {
+  h.menu().mResult = std::move(vResult);
+  h.menu().mGameAccessData = access(vAccessUnit);
+  h.menu().pState("CheckActivity");
+  ASSERT_TRUE(h.settleIn("Idle"));
+}
+
+double unitHeight(MenuHarness& h, const std::string& vButton) {
+  ElementPtr b = h.find("mcMap/" + vButton);
+  return b->parent()->localToGlobal({b->x(), b->y()}).y;
+}
+
+struct FocusCase {
+  std::string screen;
+  int accessUnit;
+  std::string button;
+  double height;  // where the button lands, or below 0: the map's bounds hold it
+  double mapY;
+};
+
+class MenuFocusTest : public MenuTest, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(MenuFocusTest, PutsTheChildsUnitAtItsHeight) {
+  const FocusCase& c = GetParam();
+  MenuHarness h(service, {{"screen", c.screen}});
+  h.start();
+  showMap(h, {}, c.accessUnit);
+  if (c.height >= 0) {
+    EXPECT_DOUBLE_EQ(unitHeight(h, c.button), c.height);
+  }
+  EXPECT_DOUBLE_EQ(h.find("mcMap")->y(), c.mapY);
+  EXPECT_DOUBLE_EQ(h.find("mcMap")->x(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MenuFocusTest,
+    ::testing::Values(FocusCase{"1024x768", 5, "pbUnit_2_5", 384, 384 - MenuScene::unitY(5)},
+                      FocusCase{"1280x800", 5, "pbUnit_2_5", 335, 335 - MenuScene::unitY(5)},
+                      // The whole course done: the last unit; the map stops at its top.
+                      FocusCase{"1024x768", 41, "pbUnit_10_40", -1, 0},
+                      // The first unit would lift the map above its lowest place.
+                      FocusCase{"1024x768", 1, "pbUnit_1_1", -1, 768 - MenuScene::MapHeight}));
+
+TEST_F(MenuTest, LocksTheUnitsAfterTheOnesWithAllResults) {
+  MenuHarness h(service);
+  h.start();
+  showMap(h, unitsDone(1, 4), 5);
+  for (int u = 1; u <= 40; ++u) {
+    std::string s = std::to_string((u + 3) / 4) + "_" + std::to_string(u);
+    SCOPED_TRACE("unit " + std::to_string(u));
+    EXPECT_TRUE(h.shown("mcMap/pbUnit_" + s));
+    EXPECT_EQ(h.find("mcMap/pbUnit_" + s)->mouseEnabled(), u <= 5);
+    EXPECT_EQ(h.shown("mcMap/mcStar_" + s), u <= 5);
+  }
+  EXPECT_EQ(h.frame("mcMap/mcStar_1_4"), 3);
+  EXPECT_EQ(h.frame("mcMap/mcStar_2_5"), 1);
+}
+
+TEST_F(MenuTest, HidesTheUnitsAScanDidNotFind) {
+  MenuScene scene;
+  scene.units = 12;
+  MenuHarness h(service, {}, scene);
+  h.start();
+  showMap(h, unitsDone(1, 12), 13);
+  EXPECT_EQ(h.menu().mActivityList.size(), 12u);
+  EXPECT_TRUE(h.find("mcMap/pbUnit_3_12")->mouseEnabled());
+  for (int u = 13; u <= 40; ++u) {
+    std::string s = std::to_string((u + 3) / 4) + "_" + std::to_string(u);
+    EXPECT_FALSE(h.shown("mcMap/pbUnit_" + s)) << u;
+    EXPECT_FALSE(h.shown("mcMap/mcStar_" + s)) << u;
+  }
+}
+
+TEST_F(MenuTest, AddsTheScoredStarsOnTheMapAndShowsThemInThePopup) {
+  MenuScene scene;
+  scene.activitiesPerUnit = 3;
+  MenuHarness h(service, {}, scene);
+  h.start();
+  showMap(h,
+          {entry("LVL01_U01A01", 3), entry("LVL01_U01A02", 2), entry("LVL01_U01A03", 0),
+           entry("LVL01_U02A01", 3, 0), entry("LVL01_U02A02", 1)},
+          2);
+  EXPECT_EQ(h.frame("mcMap/mcStar_1_1"), 6);
+  EXPECT_EQ(h.frame("mcMap/mcStar_1_2"), 2);
+  h.click("mcMap/pbUnit_1_2");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_EQ(h.frame("mcPopup_Activity/mcScore_LVL01_U02A01"), 5);
+  EXPECT_EQ(h.frame("mcPopup_Activity/mcScore_LVL01_U02A02"), 2);
+  EXPECT_FALSE(h.shown("mcPopup_Activity/mcScore_LVL01_U02A03"));
+  // Signing out and in again scans the course anew from its first unit.
+  h.click("pbSignOut");
+  h.click("mcPopup/pbYes");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_TRUE(h.shown("mcForm"));
+  showMap(h, {}, 1);
+  EXPECT_EQ(h.menu().mActivityList.size(), 40u);
+  EXPECT_EQ(h.menu().mActivityList[0].front(), "LVL01_U01A01");
+}
+
+TEST_F(MenuTest, DraggingTheMapMovesItUpAndDownOnly) {
+  MenuHarness h(service);
+  h.start();
+  showMap(h, {}, 5);
+  double y = h.find("mcMap")->y();
+  TestDriver& d = h.driver();
+  d.moveTo({20, 700});
+  d.press({20, 700});
+  d.moveTo({220, 600});
+  d.release({220, 600});
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_DOUBLE_EQ(h.find("mcMap")->x(), 0);
+  EXPECT_DOUBLE_EQ(h.find("mcMap")->y(), y - 100);
+}
+
+TEST(MenuVersionTest, ComparesVersionsPartByPart) {
+  EXPECT_EQ(cOvan_Menu::fVersionNumber("1.4.0"), 1004000u);
+  EXPECT_EQ(cOvan_Menu::fVersionNumber("1.10.0"), 1010000u);
+  EXPECT_EQ(cOvan_Menu::fVersionNumber("1.3.12"), 1003012u);
+  EXPECT_LT(*cOvan_Menu::fVersionNumber("1.3.12"), *cOvan_Menu::fVersionNumber("1.4.0"));
+  for (const char* bad : {"", "1..0", "1.4.x", "-1.4", "1.4.0.", "12345678901234567890"})
+    EXPECT_FALSE(cOvan_Menu::fVersionNumber(bad)) << bad;
+}
+
+struct VersionCase {
+  std::string service;
+  std::string platform;
+  bool offered;
+};
+
+class MenuUpdateTest : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(MenuUpdateTest, OffersANewerVersionOnTheMap) {
+  const VersionCase& c = GetParam();
+  LoopbackService service({"--app-version", c.service});
+  MenuHarness h(service, {{"platform", c.platform}});
+  h.start();
+  showMap(h, {}, 1);
+  EXPECT_EQ(h.shown("mcPopup"), c.offered);
+  if (!c.offered) return;
+  EXPECT_EQ(h.find("mcPopup")->currentFrame(), 2);
+  h.click("mcPopup/pbYes");
+  EXPECT_FALSE(h.shown("mcPopup"));
+  std::vector<std::string> opened;
+  if (c.platform == "AND")
+    opened.push_back("market://details?id=air.com.Ovanlearning.kivoriamobile");
+  EXPECT_EQ(Runtime::get().host().openedUrls, opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, MenuUpdateTest,
+                         ::testing::Values(VersionCase{"1.10.0", "AND", true},
+                                           VersionCase{"1.10.0", "IOS", true},
+                                           VersionCase{"1.3.12", "WIN", false},
+                                           VersionCase{"1.4.0", "WIN", false}));
+
+}  // namespace
