@@ -16,6 +16,8 @@ namespace {
 constexpr const char* kEndpoint = "/webService/default/index";
 constexpr const char* kMediaPrefix = "/ovanmedia/";
 constexpr const char* kJson = "application/json; charset=utf-8";
+// How far past the cap a refused body is still read, as a multiple of the cap.
+constexpr std::size_t kDrainFactor = 4;
 
 std::string failText(int vCode, const std::string& vMessage) {
   return nlohmann::json{{"status", "fail"}, {"result", {{"msg", vMessage}, {"error_code", vCode}}}}
@@ -100,25 +102,41 @@ void ServiceHost::stop() {
 void ServiceHost::serveCommand(const httplib::Request& req, httplib::Response& res,
                                const httplib::ContentReader& reader) {
   const std::size_t cap = mSettings.maxBodyBytes;
-  bool tooLarge = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > cap;
+  // A body over the cap is still read, up to a bound, and dropped: closing a connection whose
+  // body is still coming makes the client's system reset it, and the client would never see the
+  // 413. A larger body is not worth reading; the connection closes after the answer.
+  const std::size_t drainBound = cap * kDrainFactor;
+  std::size_t declared = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+  bool tooLarge = declared > cap;
   FormFields fields;
   bool readable = true;
-  if (!tooLarge && req.is_multipart_form_data()) {
+  std::size_t total = 0;
+  // Counts every byte against the cap; past it the bytes are dropped until the bound.
+  auto within = [&](std::size_t vLength) {
+    total += vLength;
+    if (total > cap) tooLarge = true;
+    return total <= drainBound;
+  };
+  if (tooLarge) {
+    // The library reads and drops a declared length over its limit by itself.
+    if (declared <= drainBound)
+      reader([](const char*, std::size_t) { return true; });
+    else
+      res.set_header("Connection", "close");
+  } else if (req.is_multipart_form_data()) {
     std::vector<std::pair<std::string, std::string>> parts;
-    std::size_t total = 0;
     readable = reader(
         [&](const httplib::MultipartFormData& part) {
           parts.emplace_back(part.name, "");
           return true;
         },
         [&](const char* data, std::size_t length) {
-          total += length;
-          if (total > cap || parts.empty()) return !(tooLarge = total > cap);
-          parts.back().second.append(data, length);
+          if (!within(length)) return false;
+          if (!tooLarge && !parts.empty()) parts.back().second.append(data, length);
           return true;
         });
     for (auto& [name, value] : parts) fields.add(std::move(name), std::move(value));
-  } else if (!tooLarge) {
+  } else {
     std::string type = req.get_header_value("Content-Type");
     if (!type.empty() && type.rfind("application/x-www-form-urlencoded", 0) != 0) {
       res.set_content(failText(ServiceError::Malformed,
@@ -128,12 +146,13 @@ void ServiceHost::serveCommand(const httplib::Request& req, httplib::Response& r
       return;
     }
     std::string body;
+    body.reserve(std::min(declared, cap));
     readable = reader([&](const char* data, std::size_t length) {
-      if (body.size() + length > cap) return !(tooLarge = true);
-      body.append(data, length);
+      if (!within(length)) return false;
+      if (!tooLarge) body.append(data, length);
       return true;
     });
-    if (readable) {
+    if (readable && !tooLarge) {
       try {
         fields = FormFields::parseUrlEncoded(body);
       } catch (const std::invalid_argument& error) {
@@ -143,6 +162,7 @@ void ServiceHost::serveCommand(const httplib::Request& req, httplib::Response& r
     }
   }
   if (tooLarge) {
+    if (total > drainBound) res.set_header("Connection", "close");
     res.status = 413;
     res.set_content(failText(ServiceError::Malformed, "The request is too large."), kJson);
     return;
@@ -153,7 +173,7 @@ void ServiceHost::serveCommand(const httplib::Request& req, httplib::Response& r
                     kJson);
     return;
   }
-  res.set_content(mService->handle(fields, req.remote_addr).dump(), kJson);
+  res.set_content(mService->handle(fields, req.remote_addr), kJson);
 }
 
 void ServiceHost::serveMedia(const httplib::Request& req, httplib::Response& res) {

@@ -134,7 +134,8 @@ TEST_F(ServiceTest, StoredDigestsAreSealedAndTheKeyIsPrivate) {
 TEST_F(ServiceTest, ResultSyncMergesBothWays) {
   std::int64_t child = client.newParentWithChild("ed@example.org", "password1");
   json list = {entry("U1_Find", "2024-03-01 10:00:00", 2, 66.5),
-               entry("U1_Match", "2024-03-01 10:05:00", 3, 100)};
+               entry("U1_Match", "2024-03-01 10:05:00", 3, 100),
+               entry("U1_\"Quoted\\", "2024-03-01 10:06:00", 1, 0.125)};
   json answer = client.resultSync(child, list);
   ASSERT_EQ(answer["status"], "success");
   EXPECT_EQ(answer["result"], list);
@@ -148,7 +149,7 @@ TEST_F(ServiceTest, ResultSyncMergesBothWays) {
                   entry("U1_Match", "2024-03-02 08:00:00", 1, 20),
                   entry("U2_Catch", "2024-03-02 08:10:00", 2)};
   answer = other.resultSync(child, offered);
-  json merged = {list[0], offered[1], offered[2]};
+  json merged = {list[0], offered[1], list[2], offered[2]};
   EXPECT_EQ(answer["result"], merged);
   // The first device gets the other's results back.
   EXPECT_EQ(client.resultSync(child, list)["result"], merged);
@@ -316,12 +317,30 @@ TEST_F(ServiceTest, BodiesThatAreNotFormsOrTooLargeAreRefused) {
   auto envelope = client.envelope("RetrieveAppVersion");
   std::string body;
   for (auto& [k, v] : envelope) body += k + "=" + v + "&";
-  auto res =
-      client.http.Post("/webService/default/index", body + "pad=" + std::string(2 << 20, 'a'),
-                       "application/x-www-form-urlencoded");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 413);
-  EXPECT_EQ(json::parse(res->body)["result"]["error_code"], 1);
+  // Twice the cap, with its length declared and in chunks of unknown total: the answer is 413
+  // either way, and the connection stays usable for the next request.
+  const std::string pad = "pad=" + std::string(2 << 20, 'a');
+  httplib::Client http("127.0.0.1", service.port());
+  http.set_keep_alive(true);
+  http.set_read_timeout(30);
+  auto chunked = [&](std::size_t vOffset, httplib::DataSink& vSink) {
+    std::size_t n = std::min<std::size_t>(64 * 1024, pad.size() - vOffset);
+    vSink.write(pad.data() + vOffset, n);
+    if (vOffset + n == pad.size()) vSink.done();
+    return true;
+  };
+  for (bool declared : {true, false}) {
+    auto res = declared ? http.Post("/webService/default/index", body + pad,
+                                    "application/x-www-form-urlencoded")
+                        : http.Post("/webService/default/index", chunked,
+                                    "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res) << (declared ? "with a length" : "in chunks");
+    EXPECT_EQ(res->status, 413);
+    EXPECT_EQ(json::parse(res->body)["result"]["error_code"], 1);
+    auto next = http.Post("/webService/default/index", body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(json::parse(next->body)["status"], "success") << next->body;
+  }
 
   const std::pair<std::string, std::string> bad[] = {
       {body, "application/json"},
