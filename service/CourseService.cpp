@@ -20,16 +20,20 @@ struct TimeSync {
   std::int64_t diff;
 };
 
-json success(json vResult) {
-  return {{"status", "success"}, {"result", std::move(vResult)}};
+std::string answer(const char* vStatus, const json& vResult) {
+  return json{{"status", vStatus}, {"result", vResult}}.dump();
 }
 
-json fail(int vCode, const std::string& vMessage) {
-  return {{"status", "fail"}, {"result", {{"msg", vMessage}, {"error_code", vCode}}}};
+std::string success(const json& vResult) {
+  return answer("success", vResult);
 }
 
-json timeSync(std::int64_t vDiff) {
-  return {{"status", "time_sync"}, {"result", {{"time_diff", vDiff}}}};
+std::string fail(int vCode, const std::string& vMessage) {
+  return answer("fail", {{"msg", vMessage}, {"error_code", vCode}});
+}
+
+std::string timeSync(std::int64_t vDiff) {
+  return answer("time_sync", {{"time_diff", vDiff}});
 }
 
 std::int64_t systemSeconds() {
@@ -163,7 +167,7 @@ CourseService::CourseService(Config vConfig, Store& vStore, const DigestVault& v
                {"RetrieveAppVersion", &CourseService::retrieveAppVersion}};
 }
 
-json CourseService::handle(const FormFields& vFields, const std::string& vRemoteAddress) {
+std::string CourseService::handle(const FormFields& vFields, const std::string& vRemoteAddress) {
   std::string command;
   try {
     Request r{vFields, vRemoteAddress, {}, 0, 0, {}, 0};
@@ -258,7 +262,7 @@ std::int64_t CourseService::ownedChild(const Request& vRequest, const Caller& vC
   return child;
 }
 
-json CourseService::signIn(const Request& r) {
+std::string CourseService::signIn(const Request& r) {
   static const std::string kWrong = "The e-mail address or the password is not correct.";
   auto email = normalisedEmail(r.field("email"));
   std::string key = email.value_or(r.field("email"));
@@ -274,13 +278,13 @@ json CourseService::signIn(const Request& r) {
   }
   mThrottle.succeeded(key);
   claimToken(parent->id, r);
-  if (temporary) return {{"status", "password_update"}, {"result", {{"parent_id", parent->id}}}};
+  if (temporary) return answer("password_update", {{"parent_id", parent->id}});
   // The parent remembered the password: a reset asked for meanwhile is dropped.
   if (parent->sealedTemporary) mStore.setTemporary(parent->id, std::nullopt, 0);
   return success({{"parent_id", parent->id}});
 }
 
-json CourseService::signUp(const Request& r) {
+std::string CourseService::signUp(const Request& r) {
   auto email = normalisedEmail(r.field("email"));
   if (!email) throw ServiceError(ServiceError::InvalidData, "Please enter a valid e-mail address.");
   auto digest = Crypto::aes128EcbDecryptHex(mConfig.sharedKey, r.field("password"));
@@ -326,7 +330,7 @@ void CourseService::sendTemporaryPassword(const Store::Parent& vParent, std::int
                    "If you did not ask for it, ignore this mail: your password is unchanged.");
 }
 
-json CourseService::forgetPassword(const Request& r) {
+std::string CourseService::forgetPassword(const Request& r) {
   auto email = normalisedEmail(r.field("email"));
   if (email && !mMailLimit.blocked(*email, r.remote)) {
     mMailLimit.failed(*email, r.remote);
@@ -335,7 +339,7 @@ json CourseService::forgetPassword(const Request& r) {
   return success(json::object());
 }
 
-json CourseService::changePassword(const Request& r) {
+std::string CourseService::changePassword(const Request& r) {
   Caller caller = authenticate(r, true);
   auto email = normalisedEmail(r.field("email"));
   if (!email || *email != caller.parent.email)
@@ -349,7 +353,7 @@ json CourseService::changePassword(const Request& r) {
   return success({{"parent_id", caller.parent.id}});
 }
 
-json CourseService::accountSync(const Request& r) {
+std::string CourseService::accountSync(const Request& r) {
   Caller caller = authenticate(r, false);
   json children = json::array();
   for (const auto& c : mStore.children(caller.parent.id))
@@ -357,7 +361,7 @@ json CourseService::accountSync(const Request& r) {
   return success({{"parent_id", caller.parent.id}, {"child", std::move(children)}});
 }
 
-json CourseService::createChild(const Request& r) {
+std::string CourseService::createChild(const Request& r) {
   Caller caller = authenticate(r, false);
   std::string name = trimmed(r.field("child_full_name"));
   if (!isName(name, kMaxNameCharacters))
@@ -367,14 +371,14 @@ json CourseService::createChild(const Request& r) {
   return success({{"id", *id}, {"full_name", name}});
 }
 
-json CourseService::deleteChild(const Request& r) {
+std::string CourseService::deleteChild(const Request& r) {
   Caller caller = authenticate(r, false);
   if (!mStore.deleteChild(caller.parent.id, r.number("child_id")))
     throw ServiceError(ServiceError::UnknownChild, "This child is not known.");
   return success(json::object());
 }
 
-json CourseService::resultSync(const Request& r) {
+std::string CourseService::resultSync(const Request& r) {
   Caller caller = authenticate(r, false);
   std::int64_t child = ownedChild(r, caller);
   json offered = json::parse(r.field("result"), nullptr, false);
@@ -391,17 +395,23 @@ json CourseService::resultSync(const Request& r) {
     }
     stored = mStore.mergeResults(child, entries);
   }
-  json list = json::array();
-  for (const auto& e : stored) list.push_back(e.toJson());
-  return success(std::move(list));
+  // The list is written out directly: it is the largest answer, and the one sent most often.
+  std::string text = R"({"status":"success","result":[)";
+  text.reserve(text.size() + stored.size() * 110 + 2);
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (i > 0) text += ',';
+    stored[i].appendJson(text);
+  }
+  text += "]}";
+  return text;
 }
 
-json CourseService::retrieveGameAccessData(const Request& r) {
+std::string CourseService::retrieveGameAccessData(const Request& r) {
   Caller caller = authenticate(r, false);
   return success(accessRecord(mStore.accessUnit(ownedChild(r, caller))));
 }
 
-json CourseService::updateGameAccessData(const Request& r) {
+std::string CourseService::updateGameAccessData(const Request& r) {
   Caller caller = authenticate(r, false);
   std::int64_t child = ownedChild(r, caller);
   json data = json::parse(r.field("data"), nullptr, false);
@@ -416,6 +426,6 @@ json CourseService::updateGameAccessData(const Request& r) {
       accessRecord(mStore.raiseAccessUnit(child, static_cast<int>(unit->get<long long>()))));
 }
 
-json CourseService::retrieveAppVersion(const Request&) {
+std::string CourseService::retrieveAppVersion(const Request&) {
   return success({{"version", mConfig.appVersion}});
 }

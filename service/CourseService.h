@@ -30,7 +30,8 @@ class CourseService {
   CourseService(Config vConfig, Store& vStore, const DigestVault& vVault, Mailer& vMailer,
                 Clock vClock = {});
 
-  nlohmann::json handle(const FormFields& vFields, const std::string& vRemoteAddress);
+  // The answer's JSON text.
+  std::string handle(const FormFields& vFields, const std::string& vRemoteAddress);
 
   static constexpr std::int64_t kClockWindow = 60;
   static constexpr std::size_t kMaxChildren = 3;
@@ -38,19 +39,19 @@ class CourseService {
  private:
   struct Request;
   struct Caller;
-  using Command = nlohmann::json (CourseService::*)(const Request&);
+  using Command = std::string (CourseService::*)(const Request&);
 
-  nlohmann::json signIn(const Request& vRequest);
-  nlohmann::json signUp(const Request& vRequest);
-  nlohmann::json forgetPassword(const Request& vRequest);
-  nlohmann::json changePassword(const Request& vRequest);
-  nlohmann::json accountSync(const Request& vRequest);
-  nlohmann::json createChild(const Request& vRequest);
-  nlohmann::json deleteChild(const Request& vRequest);
-  nlohmann::json resultSync(const Request& vRequest);
-  nlohmann::json retrieveGameAccessData(const Request& vRequest);
-  nlohmann::json updateGameAccessData(const Request& vRequest);
-  nlohmann::json retrieveAppVersion(const Request& vRequest);
+  std::string signIn(const Request& vRequest);
+  std::string signUp(const Request& vRequest);
+  std::string forgetPassword(const Request& vRequest);
+  std::string changePassword(const Request& vRequest);
+  std::string accountSync(const Request& vRequest);
+  std::string createChild(const Request& vRequest);
+  std::string deleteChild(const Request& vRequest);
+  std::string resultSync(const Request& vRequest);
+  std::string retrieveGameAccessData(const Request& vRequest);
+  std::string updateGameAccessData(const Request& vRequest);
+  std::string retrieveAppVersion(const Request& vRequest);
 
   // Which of the parent's digests made the token: the password's, the temporary password's, or
   // neither (empty).

@@ -31,6 +31,8 @@ class Database {
   virtual void beginWrite() = 0;
   virtual void commit() = 0;
   virtual void rollback() = 0;
+  // Whether a transaction is open; a failed statement may have ended it.
+  virtual bool inTransaction() const = 0;
   // The column type of an automatically numbered key, and what locks a row read for update.
   virtual std::string_view identityColumn() const = 0;
   virtual std::string_view lockForUpdate() const = 0;

@@ -35,10 +35,25 @@ PostgresDatabase::~PostgresDatabase() {
   PQfinish(mConn);
 }
 
+const std::string& PostgresDatabase::prepared(std::string_view vSql, int vParams) {
+  auto it = mStatements.find(vSql);
+  if (it != mStatements.end()) return it->second;
+  std::string name = "s" + std::to_string(mStatements.size() + 1);
+  std::string sql(vSql);
+  Result result(PQprepare(mConn, name.c_str(), sql.c_str(), vParams, nullptr), &PQclear);
+  if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+    throw Failure("statement could not be prepared: " + describe(result.get(), mConn));
+  return mStatements.emplace(std::move(sql), std::move(name)).first->second;
+}
+
 std::vector<Database::Row> PostgresDatabase::query(std::string_view vSql,
                                                    const std::vector<Value>& vParams) {
   // A server restart breaks the connection; outside a transaction nothing is lost by reconnecting.
-  if (PQstatus(mConn) == CONNECTION_BAD && !mInTransaction) PQreset(mConn);
+  // The new session holds none of the prepared statements.
+  if (PQstatus(mConn) == CONNECTION_BAD && !mInTransaction) {
+    PQreset(mConn);
+    mStatements.clear();
+  }
   std::vector<std::string> texts(vParams.size());
   std::vector<const char*> values(vParams.size(), nullptr);
   for (std::size_t i = 0; i < vParams.size(); ++i) {
@@ -49,9 +64,9 @@ std::vector<Database::Row> PostgresDatabase::query(std::string_view vSql,
       values[i] = s->c_str();
     }
   }
-  std::string sql(vSql);
-  Result result(PQexecParams(mConn, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                             values.data(), nullptr, nullptr, 0),
+  const std::string& name = prepared(vSql, static_cast<int>(values.size()));
+  Result result(PQexecPrepared(mConn, name.c_str(), static_cast<int>(values.size()), values.data(),
+                               nullptr, nullptr, 0),
                 &PQclear);
   ExecStatusType status = PQresultStatus(result.get());
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
@@ -61,15 +76,15 @@ std::vector<Database::Row> PostgresDatabase::query(std::string_view vSql,
   int columns = PQnfields(result.get());
   rows.reserve(static_cast<std::size_t>(count));
   for (int r = 0; r < count; ++r) {
-    Row row;
+    Row& row = rows.emplace_back();
+    row.reserve(static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c) {
       if (PQgetisnull(result.get(), r, c))
         row.emplace_back(std::nullopt);
       else
-        row.emplace_back(std::string(PQgetvalue(result.get(), r, c),
-                                     static_cast<std::size_t>(PQgetlength(result.get(), r, c))));
+        row.emplace_back(std::in_place, PQgetvalue(result.get(), r, c),
+                         static_cast<std::size_t>(PQgetlength(result.get(), r, c)));
     }
-    rows.push_back(std::move(row));
   }
   return rows;
 }

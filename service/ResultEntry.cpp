@@ -77,10 +77,20 @@ std::vector<ResultEntry> ResultEntry::listFromJson(const nlohmann::json& vList) 
   return out;
 }
 
-nlohmann::json ResultEntry::toJson() const {
-  return {{"guid", guid},
-          {"has_score", has_score},
-          {"percent", nlohmann::json::parse(percent)},
-          {"timestamp", timestamp},
-          {"star", star}};
+void ResultEntry::appendJson(std::string& vOut) const {
+  vOut += R"({"guid":")";
+  // A guid is visible ASCII; of that, only the quote and the backslash need an escape.
+  for (char c : guid) {
+    if (c == '"' || c == '\\') vOut += '\\';
+    vOut += c;
+  }
+  vOut += R"(","has_score":)";
+  vOut += has_score ? '1' : '0';
+  vOut += R"(,"percent":)";
+  vOut += percent;
+  vOut += R"(,"timestamp":")";
+  vOut += timestamp;
+  vOut += R"(","star":)";
+  vOut += std::to_string(star);
+  vOut += '}';
 }

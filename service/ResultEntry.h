@@ -19,5 +19,6 @@ struct ResultEntry {
   // Throws std::invalid_argument naming the entry and field that is wrong.
   static ResultEntry fromJson(const nlohmann::json& vEntry, std::size_t vIndex);
   static std::vector<ResultEntry> listFromJson(const nlohmann::json& vList);
-  nlohmann::json toJson() const;
+  // Appends the entry as a JSON object.
+  void appendJson(std::string& vOut) const;
 };

@@ -4,8 +4,9 @@
 #include "PostgresDatabase.h"
 #include "SqliteDatabase.h"
 
-#include <map>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -38,13 +39,16 @@ class WriteTransaction {
   bool mOpen = true;
 };
 
+std::optional<std::filesystem::path> sqliteFile(const std::string& vDatabase) {
+  if (vDatabase.rfind("sqlite:", 0) != 0) return std::nullopt;
+  std::filesystem::path file = vDatabase.substr(7);
+  if (file.empty()) throw std::invalid_argument("database: sqlite: needs a file path");
+  return file;
+}
+
 ConnectionPool::Factory factoryFor(const std::string& vDatabase) {
-  if (vDatabase.rfind("sqlite:", 0) == 0) {
-    std::filesystem::path file = vDatabase.substr(7);
-    if (file.empty()) throw std::invalid_argument("database: sqlite: needs a file path");
-    auto writeLock = std::make_shared<std::mutex>();
-    return [file, writeLock] { return std::make_unique<SqliteDatabase>(file, writeLock); };
-  }
+  if (auto file = sqliteFile(vDatabase))
+    return [file = *file] { return std::make_unique<SqliteDatabase>(file); };
   if (vDatabase.rfind("postgresql://", 0) == 0 || vDatabase.rfind("postgres://", 0) == 0)
     return [vDatabase] { return std::make_unique<PostgresDatabase>(vDatabase); };
   throw std::invalid_argument("database: expected sqlite:PATH or postgresql://...");
@@ -55,14 +59,29 @@ ConnectionPool::Factory factoryFor(const std::string& vDatabase) {
 Store::Store(const std::string& vDatabase, std::size_t vConnections,
              const std::vector<Country>& vCountries)
     : mPool(factoryFor(vDatabase), vConnections) {
+  if (auto file = sqliteFile(vDatabase))
+    mWriter = std::make_unique<WriteQueue>(std::make_unique<SqliteDatabase>(*file));
   createSchema(vCountries);
 }
 
-void Store::createSchema(const std::vector<Country>& vCountries) {
+void Store::write(const WriteQueue::Write& vWrite) {
+  if (mWriter) {
+    mWriter->run(vWrite);
+    return;
+  }
   auto db = mPool.lease();
-  std::string id(db->identityColumn());
   WriteTransaction tx(*db);
-  db->executeScript(
+  vWrite(*db);
+  tx.commit();
+}
+
+void Store::createSchema(const std::vector<Country>& vCountries) {
+  write([&](Database& db) { createSchemaIn(db, vCountries); });
+}
+
+void Store::createSchemaIn(Database& db, const std::vector<Country>& vCountries) {
+  std::string id(db.identityColumn());
+  db.executeScript(
       "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
       "CREATE TABLE IF NOT EXISTS countries (id BIGINT PRIMARY KEY, name TEXT NOT NULL);"
       "CREATE TABLE IF NOT EXISTS parents (id " +
@@ -82,28 +101,29 @@ void Store::createSchema(const std::vector<Country>& vCountries) {
       " stamp TEXT NOT NULL, star INTEGER NOT NULL, UNIQUE (child_id, guid));"
       "CREATE TABLE IF NOT EXISTS access (child_id BIGINT PRIMARY KEY"
       " REFERENCES children(id) ON DELETE CASCADE, unit INTEGER NOT NULL);");
-  auto version = db->query("SELECT value FROM meta WHERE key = $1", {std::string("schema")});
+  auto version = db.query("SELECT value FROM meta WHERE key = $1", {std::string("schema")});
   if (version.empty()) {
-    db->query("INSERT INTO meta (key, value) VALUES ($1, $2)",
-              {std::string("schema"), std::to_string(kSchemaVersion)});
+    db.query("INSERT INTO meta (key, value) VALUES ($1, $2)",
+             {std::string("schema"), std::to_string(kSchemaVersion)});
   } else if (toInt(version[0][0]) != kSchemaVersion) {
     throw std::runtime_error("database: schema version " + version[0][0].value_or("?") +
                              " is not the version " + std::to_string(kSchemaVersion) +
                              " this service reads");
   }
   for (const auto& c : vCountries)
-    db->query("INSERT INTO countries (id, name) VALUES ($1, $2) ON CONFLICT (id) DO NOTHING",
-              {c.id, c.name});
-  tx.commit();
+    db.query("INSERT INTO countries (id, name) VALUES ($1, $2) ON CONFLICT (id) DO NOTHING",
+             {c.id, c.name});
 }
 
 std::optional<std::int64_t> Store::createParent(const NewParent& vParent) {
-  auto db = mPool.lease();
-  auto rows = db->query(
-      "INSERT INTO parents (email, first_name, last_name, country_id, digest)"
-      " VALUES ($1, $2, $3, $4, $5) ON CONFLICT (email) DO NOTHING RETURNING id",
-      {vParent.email, vParent.firstName, vParent.lastName, vParent.countryId,
-       vParent.sealedDigest});
+  std::vector<Database::Row> rows;
+  write([&](Database& db) {
+    rows = db.query(
+        "INSERT INTO parents (email, first_name, last_name, country_id, digest)"
+        " VALUES ($1, $2, $3, $4, $5) ON CONFLICT (email) DO NOTHING RETURNING id",
+        {vParent.email, vParent.firstName, vParent.lastName, vParent.countryId,
+         vParent.sealedDigest});
+  });
   if (rows.empty()) return std::nullopt;
   return toInt(rows[0][0]);
 }
@@ -133,17 +153,19 @@ std::optional<Store::Parent> Store::parentById(std::int64_t vId) {
 }
 
 void Store::setDigest(std::int64_t vParentId, const std::string& vSealed) {
-  auto db = mPool.lease();
-  db->query("UPDATE parents SET digest = $1, temp_digest = NULL, temp_expires = 0 WHERE id = $2",
-            {vSealed, vParentId});
+  write([&](Database& db) {
+    db.query("UPDATE parents SET digest = $1, temp_digest = NULL, temp_expires = 0 WHERE id = $2",
+             {vSealed, vParentId});
+  });
 }
 
 void Store::setTemporary(std::int64_t vParentId, const std::optional<std::string>& vSealed,
                          std::int64_t vExpires) {
-  auto db = mPool.lease();
   Database::Value sealed = vSealed ? Database::Value(*vSealed) : Database::Value(nullptr);
-  db->query("UPDATE parents SET temp_digest = $1, temp_expires = $2 WHERE id = $3",
-            {sealed, vExpires, vParentId});
+  write([&](Database& db) {
+    db.query("UPDATE parents SET temp_digest = $1, temp_expires = $2 WHERE id = $3",
+             {sealed, vExpires, vParentId});
+  });
 }
 
 bool Store::hasCountry(std::int64_t vCountryId) {
@@ -162,27 +184,31 @@ std::vector<Store::Child> Store::children(std::int64_t vParentId) {
 
 std::optional<std::int64_t> Store::createChild(std::int64_t vParentId, const std::string& vName,
                                                std::size_t vLimit) {
-  auto db = mPool.lease();
-  WriteTransaction tx(*db);
-  // The parent's row is the lock that keeps two concurrent creations under the limit.
-  if (db->query(
-            std::string("SELECT id FROM parents WHERE id = $1") + std::string(db->lockForUpdate()),
-            {vParentId})
-          .empty())
-    return std::nullopt;
-  auto count = db->query("SELECT COUNT(*) FROM children WHERE parent_id = $1", {vParentId});
-  if (static_cast<std::size_t>(toInt(count[0][0])) >= vLimit) return std::nullopt;
-  auto rows = db->query("INSERT INTO children (parent_id, full_name) VALUES ($1, $2) RETURNING id",
-                        {vParentId, vName});
-  tx.commit();
-  return toInt(rows[0][0]);
+  std::optional<std::int64_t> id;
+  write([&](Database& db) {
+    // The parent's row is the lock that keeps two concurrent creations under the limit.
+    if (db.query(
+              std::string("SELECT id FROM parents WHERE id = $1") + std::string(db.lockForUpdate()),
+              {vParentId})
+            .empty())
+      return;
+    auto count = db.query("SELECT COUNT(*) FROM children WHERE parent_id = $1", {vParentId});
+    if (static_cast<std::size_t>(toInt(count[0][0])) >= vLimit) return;
+    auto rows = db.query("INSERT INTO children (parent_id, full_name) VALUES ($1, $2) RETURNING id",
+                         {vParentId, vName});
+    id = toInt(rows[0][0]);
+  });
+  return id;
 }
 
 bool Store::deleteChild(std::int64_t vParentId, std::int64_t vChildId) {
-  auto db = mPool.lease();
-  return !db->query("DELETE FROM children WHERE id = $1 AND parent_id = $2 RETURNING id",
-                    {vChildId, vParentId})
-              .empty();
+  bool deleted = false;
+  write([&](Database& db) {
+    deleted = !db.query("DELETE FROM children WHERE id = $1 AND parent_id = $2 RETURNING id",
+                        {vChildId, vParentId})
+                   .empty();
+  });
+  return deleted;
 }
 
 bool Store::ownsChild(std::int64_t vParentId, std::int64_t vChildId) {
@@ -198,13 +224,12 @@ std::vector<ResultEntry> Store::results(std::int64_t vChildId) {
   for (auto& row : db->query("SELECT guid, has_score, percent, stamp, star FROM results"
                              " WHERE child_id = $1 ORDER BY id",
                              {vChildId})) {
-    ResultEntry e;
-    e.guid = row[0].value_or("");
+    ResultEntry& e = out.emplace_back();
+    e.guid = std::move(row[0]).value_or("");
     e.has_score = static_cast<int>(toInt(row[1]));
-    e.percent = row[2].value_or("0");
-    e.timestamp = row[3].value_or("");
+    e.percent = std::move(row[2]).value_or("0");
+    e.timestamp = std::move(row[3]).value_or("");
     e.star = static_cast<int>(toInt(row[4]));
-    out.push_back(std::move(e));
   }
   return out;
 }
@@ -212,7 +237,9 @@ std::vector<ResultEntry> Store::results(std::int64_t vChildId) {
 std::vector<ResultEntry> Store::mergeResults(std::int64_t vChildId,
                                              const std::vector<ResultEntry>& vOffered) {
   std::vector<ResultEntry> stored = results(vChildId);
-  std::map<std::string, std::string> newest;
+  // Views into the two lists, which outlive the map.
+  std::unordered_map<std::string_view, std::string_view> newest;
+  newest.reserve(stored.size() + vOffered.size());
   for (const auto& e : stored) newest[e.guid] = e.timestamp;
   // Only what would win is written, so that a list the service already holds costs no write;
   // the guard in the statement keeps the rule when another request wrote in between.
@@ -224,19 +251,16 @@ std::vector<ResultEntry> Store::mergeResults(std::int64_t vChildId,
     winners.push_back(&e);
   }
   if (winners.empty()) return stored;
-  {
-    auto db = mPool.lease();
-    WriteTransaction tx(*db);
+  write([&](Database& db) {
     for (const ResultEntry* e : winners)
-      db->query(
+      db.query(
           "INSERT INTO results (child_id, guid, has_score, percent, stamp, star)"
           " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (child_id, guid) DO UPDATE SET"
           " has_score = excluded.has_score, percent = excluded.percent,"
           " stamp = excluded.stamp, star = excluded.star WHERE excluded.stamp > results.stamp",
           {vChildId, e->guid, static_cast<std::int64_t>(e->has_score), e->percent, e->timestamp,
            static_cast<std::int64_t>(e->star)});
-    tx.commit();
-  }
+  });
   return results(vChildId);
 }
 
@@ -247,11 +271,14 @@ int Store::accessUnit(std::int64_t vChildId) {
 }
 
 int Store::raiseAccessUnit(std::int64_t vChildId, int vUnit) {
-  auto db = mPool.lease();
-  db->query(
-      "INSERT INTO access (child_id, unit) VALUES ($1, $2) ON CONFLICT (child_id)"
-      " DO UPDATE SET unit = excluded.unit WHERE excluded.unit > access.unit",
-      {vChildId, static_cast<std::int64_t>(vUnit)});
-  auto rows = db->query("SELECT unit FROM access WHERE child_id = $1", {vChildId});
-  return rows.empty() ? vUnit : static_cast<int>(toInt(rows[0][0]));
+  int unit = vUnit;
+  write([&](Database& db) {
+    db.query(
+        "INSERT INTO access (child_id, unit) VALUES ($1, $2) ON CONFLICT (child_id)"
+        " DO UPDATE SET unit = excluded.unit WHERE excluded.unit > access.unit",
+        {vChildId, static_cast<std::int64_t>(vUnit)});
+    auto rows = db.query("SELECT unit FROM access WHERE child_id = $1", {vChildId});
+    if (!rows.empty()) unit = static_cast<int>(toInt(rows[0][0]));
+  });
+  return unit;
 }

@@ -1,9 +1,12 @@
 // The service's data behind one interface, on SQLite or PostgreSQL alike: parents with their
-// sealed digests, children, result entries and progress. Every statement is parameterised.
+// sealed digests, children, result entries and progress. Every statement is parameterised. Reads
+// go to a pool of connections; on SQLite every write goes through the file's one writer, which
+// commits many requests' writes together.
 #pragma once
 
 #include "ConnectionPool.h"
 #include "ResultEntry.h"
+#include "WriteQueue.h"
 
 #include <cstdint>
 #include <optional>
@@ -69,7 +72,11 @@ class Store {
 
  private:
   void createSchema(const std::vector<Country>& vCountries);
+  static void createSchemaIn(Database& vDb, const std::vector<Country>& vCountries);
   std::optional<Parent> parentWhere(const char* vColumn, Database::Value vValue);
+  // Runs vWrite in a transaction and returns once it is committed.
+  void write(const WriteQueue::Write& vWrite);
 
   ConnectionPool mPool;
+  std::unique_ptr<WriteQueue> mWriter;  // SQLite only
 };

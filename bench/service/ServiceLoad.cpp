@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,7 +27,7 @@ struct Options {
   int port = 8642;
   int clients = 64;
   int seconds = 10;
-  int parents = 3000;
+  int parents = 10000;
   std::vector<std::string> modes = {"AccountSync", "ResultSync", "ResultSyncWrite"};
   std::string staticPath;  // when set: GET this path instead of the service's commands
 };
@@ -70,7 +71,9 @@ std::string encode(const std::vector<std::pair<std::string, std::string>>& vFiel
 json post(httplib::Client& vHttp, std::vector<std::pair<std::string, std::string>> vFields) {
   auto res =
       vHttp.Post("/webService/default/index", encode(vFields), "application/x-www-form-urlencoded");
-  if (!res || res->status != 200) return json();
+  // A failed exchange reads as an answer of its own, so that the report can name it.
+  if (!res) return {{"status", "no answer: " + httplib::to_string(res.error())}};
+  if (res->status != 200) return {{"status", "HTTP " + std::to_string(res->status)}};
   return json::parse(res->body, nullptr, false);
 }
 
@@ -110,6 +113,14 @@ json call(httplib::Client& vHttp, Parent& vParent, const std::string& vCommand,
         std::max(vParent.nextTime, sent + answer["result"]["time_diff"].get<std::int64_t>());
   }
   return answer;
+}
+
+// What went wrong with an answer that is not "success", in a few words.
+std::string describe(const json& vAnswer) {
+  if (!vAnswer.is_object()) return "an answer that is not a JSON object";
+  std::string text = vAnswer.value("status", "no status");
+  if (text == "fail") text += " " + vAnswer["result"].value("msg", "");
+  return text;
 }
 
 std::string status(const json& vAnswer) {
@@ -176,6 +187,7 @@ struct Figures {
   std::vector<double> latenciesMs;
   std::size_t errors = 0;
   std::size_t waits = 0;
+  std::map<std::string, std::size_t> reasons;
 };
 
 void report(const std::string& vName, const Options& vOptions, Figures& vFigures, double vElapsed) {
@@ -188,6 +200,8 @@ void report(const std::string& vName, const Options& vOptions, Figures& vFigures
       "%-22s clients %3d  %9.0f req/s  p50 %7.3f ms  p99 %7.3f ms  errors %zu%s\n", vName.c_str(),
       vOptions.clients, l.size() / vElapsed, pct(0.50), pct(0.99), vFigures.errors,
       vFigures.waits ? ("  (token waits " + std::to_string(vFigures.waits) + ")").c_str() : "");
+  for (const auto& [why, count] : vFigures.reasons)
+    std::printf("    %zu x %s\n", count, why.c_str());
   std::fflush(stdout);
 }
 
@@ -211,6 +225,9 @@ void run(const Options& vOptions, const std::string& vMode,
         if (!vOptions.staticPath.empty()) {
           auto res = http.Get(vOptions.staticPath);
           ok = res && res->status == 200;
+          if (!ok)
+            ++fig.reasons[res ? "HTTP " + std::to_string(res->status)
+                              : "no answer: " + httplib::to_string(res.error())];
         } else {
           Parent& p = *vParents[turn % vParents.size()];
           turn += static_cast<std::size_t>(vOptions.clients);
@@ -242,6 +259,7 @@ void run(const Options& vOptions, const std::string& vMode,
             continue;
           }
           ok = a.is_object() && a.value("status", "") == "success";
+          if (!ok) ++fig.reasons[describe(a)];
         }
         double ms = std::chrono::duration<double, std::milli>(Steady::now() - begin).count();
         if (ok)
@@ -259,6 +277,7 @@ void run(const Options& vOptions, const std::string& vMode,
     all.latenciesMs.insert(all.latenciesMs.end(), f.latenciesMs.begin(), f.latenciesMs.end());
     all.errors += f.errors;
     all.waits += f.waits;
+    for (const auto& [why, count] : f.reasons) all.reasons[why] += count;
   }
   report(vOptions.staticPath.empty() ? vMode : "static " + vOptions.staticPath, vOptions, all,
          elapsed);
