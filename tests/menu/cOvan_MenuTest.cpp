@@ -298,3 +298,150 @@ INSTANTIATE_TEST_SUITE_P(Versions, MenuUpdateTest,
                                            VersionCase{"1.4.0", "WIN", false}));
 
 }  // namespace
+
+namespace {
+
+struct SignUpCase {
+  std::string lastName;
+  std::string password;
+  std::string password2;
+  bool country;
+  std::string message;
+};
+
+class MenuSignUpTest : public MenuTest, public ::testing::WithParamInterface<SignUpCase> {};
+
+TEST_P(MenuSignUpTest, ChecksTheFieldsInOrder) {
+  const SignUpCase& c = GetParam();
+  MenuHarness h(service);
+  h.start();
+  h.click("mcForm/pbForm_SignUp");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  h.fill("mcForm/tfInput_first_name", "Ana");
+  h.fill("mcForm/tfInput_last_name", c.lastName);
+  h.fill("mcForm/tfInput_email", kEmail);
+  h.fill("mcForm/tfInput_password", c.password);
+  h.fill("mcForm/tfInput_password2", c.password2);
+  if (c.country) {
+    h.click("mcForm/pbDroplist");
+    h.clickText("mcForm/ctOption_4");
+    EXPECT_FALSE(h.shown("mcForm/mcDroplist"));
+  }
+  h.click("mcForm/pbSubmit");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_TRUE(h.shown("mcForm/mcErrorMsg"));
+  EXPECT_EQ(h.text("mcForm/mcErrorMsg/tfMsg"), c.message);
+  EXPECT_EQ(h.text("mcForm/tfInput_password"), c.password);
+  EXPECT_TRUE(h.menu().pEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, MenuSignUpTest,
+    ::testing::Values(
+        SignUpCase{"", "abcdefgh", "abcdefgX", true, "Please fill in all the fields."},
+        SignUpCase{"Lee", "abcdefgh", "abcdefgh", false, "Please fill in all the fields."},
+        SignUpCase{"Lee", "abcdefgh", "abcdefgX", true, "Your passwords do not match. Try again."},
+        SignUpCase{"Lee", "abcdefg", "abcdefg", true, "Password must be at least 8 characters."},
+        // Eight characters as a reader counts them, fewer than eight bytes would say otherwise.
+        SignUpCase{"Lee", "éèêëàâäç", "éèêëàâäX", true,
+                   "Your passwords do not match. Try again."}));
+
+TEST_F(MenuTest, SignsUpWithTheFirstCountryOfAName) {
+  MenuHarness h(service);
+  h.start();
+  h.click("mcForm/pbForm_SignUp");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  h.fill("mcForm/tfInput_first_name", "Ana");
+  h.fill("mcForm/tfInput_last_name", "Lee");
+  h.fill("mcForm/tfInput_email", kEmail);
+  h.fill("mcForm/tfInput_password", kPassword);
+  h.fill("mcForm/tfInput_password2", kPassword);
+  h.click("mcForm/pbDroplist");
+  // "Ireland" stands twice in the list: 7 and 23; the service knows 7 only.
+  h.clickText("mcForm/ctOption_23");
+  EXPECT_EQ(h.text("mcForm/tfOption"), "Ireland");
+  h.click("mcForm/pbSubmit");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_EQ(h.frame("mcForm"), 7) << h.text("mcForm/mcErrorMsg/tfMsg");
+}
+
+TEST_F(MenuTest, TypesWithTheOnScreenKeyboard) {
+  MenuHarness h(service);
+  h.start();
+  h.click("mcForm/tfInput_email");
+  EXPECT_TRUE(h.shown("mcForm/mcWgtKeyboard"));
+  for (const char* key : {"a", "Caps", "B", "Caps", "At", "Multiply", "Backspace", "Dash", "7"})
+    h.click(std::string("mcForm/pbKey_") + key);
+  EXPECT_EQ(h.text("mcForm/tfInput_email"), "aB@-7");
+  EXPECT_TRUE(h.shown("mcForm/mcWgtKeyboard"));
+  h.find("mcForm/tfInput_email")->setMaxChars(5);
+  h.click("mcForm/pbKey_x");
+  h.click("mcForm/pbKey_Plus");
+  EXPECT_EQ(h.text("mcForm/tfInput_email"), "aB@-7+");
+  h.click("mcForm/pbHint_1");
+  EXPECT_FALSE(h.shown("mcForm/mcWgtKeyboard"));
+  EXPECT_TRUE(h.shown("mcForm/mcHint"));
+  h.click("mcForm/mcHint/pbClose");
+  EXPECT_FALSE(h.shown("mcForm/mcHint"));
+}
+
+TEST_F(MenuTest, ShowsOneRowPerChildAndTheLinkBelowThree) {
+  MenuHarness::prepareParent(MenuHarness(service).driver(), kEmail, kPassword, {"Mia"});
+  for (int children : {1, 3}) {
+    SCOPED_TRACE(children);
+    MenuHarness h(service);
+    h.start();
+    if (children == 3) {
+      h.signIn(kEmail, kPassword);
+      h.click("mcForm/pbForm_CreateChild");
+      h.settleIn("Idle");
+      h.createChild("Leo");
+      h.click("mcForm/pbForm_CreateChild");
+      h.settleIn("Idle");
+      h.createChild("Ida");
+    } else {
+      h.signIn(kEmail, kPassword);
+    }
+    ASSERT_EQ(h.frame("mcForm"), 15) << h.text("mcForm/mcErrorMsg/tfMsg");
+    EXPECT_EQ(h.menu().mChildID, -1);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(h.shown("mcForm/tfChild_" + std::to_string(i)), i < children);
+      EXPECT_EQ(h.shown("mcForm/pbStart_" + std::to_string(i)), i < children);
+    }
+    EXPECT_EQ(h.text("mcForm/tfChild_0"), "Mia");
+    EXPECT_EQ(h.shown("mcForm/pbForm_CreateChild"), children < 3);
+  }
+}
+
+TEST_F(MenuTest, AskedForANewPasswordChangesItAndGoesOn) {
+  MenuHarness h(service);
+  MenuHarness::prepareParent(h.driver(), kEmail, kPassword, {"Mia"});
+  h.start();
+  h.click("mcForm/pbForm_ForgetPassword");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  h.fill("mcForm/tfInput_email", kEmail);
+  h.click("mcForm/pbSubmit");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  ASSERT_EQ(h.frame("mcForm"), 9);
+  // The temporary password comes by mail; the outbox holds it.
+  std::string mail;
+  for (const auto& f : std::filesystem::directory_iterator(service.dataFolder() / "outbox")) {
+    std::ifstream in(f.path());
+    mail.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(mail, m, std::regex("password[^:]*:\\s*([A-Za-z0-9]{6,})")))
+      << mail;
+  h.click("mcForm/pbForm_SignIn");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  h.signIn(kEmail, m[1]);
+  ASSERT_EQ(h.frame("mcForm"), 13) << h.text("mcForm/mcErrorMsg/tfMsg");
+  h.fill("mcForm/tfInput_password", "newsecret1");
+  h.fill("mcForm/tfInput_password2", "newsecret1");
+  h.click("mcForm/pbSubmit");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_EQ(h.frame("mcForm"), 15) << h.text("mcForm/mcErrorMsg/tfMsg");
+  EXPECT_GT(h.menu().mParentID, 0);
+}
+
+}  // namespace
