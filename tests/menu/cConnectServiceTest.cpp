@@ -9,7 +9,7 @@
 
 #include "Answers.h"
 #include "ClockedConnect.h"
-#include "LoopbackHttp.h"
+#include "CurlHttp.h"
 #include "LoopbackService.h"
 #include "PrintJson.h"
 #include "RecordingHttp.h"
@@ -42,12 +42,24 @@ Json entry(const std::string& vGuid, int vStar, const std::string& vTime) {
                       {"star", vStar}};
 }
 
-// Lets the loop run until vAnswers has heard one more answer; false when none came in time.
-bool answered(TestDriver& vDriver, const Answers& vAnswers) {
+// Puts the runtime's own libcurl backend into the runtime, behind a recorder of what it sends;
+// answers the backend, whose transfers the test loop waits on.
+CurlHttp& installCurl(std::shared_ptr<RecordingHttp::Sent>* vSent = nullptr) {
+  auto curl = std::make_unique<CurlHttp>();
+  CurlHttp& backend = *curl;
+  auto sent = RecordingHttp::install(std::move(curl));
+  if (vSent) *vSent = std::move(sent);
+  return backend;
+}
+
+// Runs the loop until vAnswers has heard one more answer, each turn blocked until a transfer has
+// something to do; false when none came. The bound on turns only ends a test that hangs.
+bool answered(TestDriver& vDriver, CurlHttp& vHttp, const Answers& vAnswers) {
   std::size_t before = vAnswers.heard.size();
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (vAnswers.heard.size() == before && std::chrono::steady_clock::now() < deadline)
+  for (int turn = 0; turn < 1000 && vAnswers.heard.size() == before; ++turn) {
+    vHttp.wait(100);
     vDriver.settle();
+  }
   return vAnswers.heard.size() > before;
 }
 
@@ -60,14 +72,12 @@ std::map<std::string, int> stars(const Json& vList) {
 
 class ConnectServiceTest : public ::testing::Test {
  protected:
-  ConnectServiceTest() : d({{"endpoint", service.endpoint()}}) {
-    sent = RecordingHttp::install(std::make_unique<LoopbackHttp>());
-  }
+  ConnectServiceTest() : d({{"endpoint", service.endpoint()}}), http(installCurl(&sent)) {}
 
   // Makes a call and waits for its answer, which must be vSignal.
   void expect(const std::string& vSignal, const std::function<void()>& vCall) {
     vCall();
-    ASSERT_TRUE(answered(d, a)) << "no answer, expected " << vSignal;
+    ASSERT_TRUE(answered(d, http, a)) << "no answer, expected " << vSignal;
     ASSERT_EQ(a.lastSignal(), vSignal)
         << (a.lastData().isJson() ? a.lastData().asJson().dump() : a.lastData().asText());
   }
@@ -88,6 +98,7 @@ class ConnectServiceTest : public ::testing::Test {
   LoopbackService service;
   TestDriver d;
   std::shared_ptr<RecordingHttp::Sent> sent;
+  CurlHttp& http;
   Answers a;
 };
 
@@ -260,11 +271,11 @@ TEST(ConnectServiceDown, AServiceThatIsDownAnswersErrorAndStoresNothing) {
     endpoint = gone.endpoint();
   }
   TestDriver d({{"endpoint", endpoint}});
-  RecordingHttp::install(std::make_unique<LoopbackHttp>());
+  CurlHttp& http = installCurl();
   Answers a;
   cConnect c(endpoint);
   c.fSignIn(&a, "Service", kEmail, kPassword);
-  ASSERT_TRUE(answered(d, a));
+  ASSERT_TRUE(answered(d, http, a));
   EXPECT_EQ(a.lastSignal(), "ServiceError");
   EXPECT_TRUE(a.lastData().isText());
   EXPECT_FALSE(a.lastData().asText().empty());
@@ -276,11 +287,11 @@ TEST(ConnectNotJson, AnAnswerThatIsNotJsonIsAnErrorWithTheText) {
   const std::string page = "<html><body>502 Bad Gateway</body></html>";
   TextServer server(page);
   TestDriver d({{"endpoint", server.endpoint()}});
-  RecordingHttp::install(std::make_unique<LoopbackHttp>());
+  CurlHttp& http = installCurl();
   Answers a;
   cConnect c(server.endpoint());
   c.fResultSync(&a, "OfflineResultSync", 3, 0);
-  ASSERT_TRUE(answered(d, a));
+  ASSERT_TRUE(answered(d, http, a));
   EXPECT_EQ(a.lastSignal(), "OfflineResultSyncError");
   EXPECT_EQ(a.lastData().asText(), page);
 }
