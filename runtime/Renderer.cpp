@@ -756,6 +756,14 @@ cairo_surface_t* Renderer::drawAlone(const Node& vNode, double vScale, Point* vO
   return out;
 }
 
+bool Renderer::writeAlonePng(const Node& vNode, double vScale, const std::string& vPath) {
+  cairo_surface_t* s = drawAlone(vNode, vScale, nullptr);
+  if (!s) return false;
+  bool ok = cairo_surface_write_to_png(s, vPath.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(s);
+  return ok;
+}
+
 void Renderer::drawInto(cairo_t* vCr, const Node& vNode, const Matrix& vM) {
   Renderer r(1, 1, 1);
   r.mTransparent = true;

@@ -44,6 +44,10 @@ class Renderer {
   // A subtree drawn alone at vScale into a new surface sized to it (the caller destroys it);
   // vOrigin gets the surface position of the subtree's origin. Null when it shows nothing.
   static cairo_surface_t* drawAlone(const Node& vNode, double vScale, Point* vOrigin);
+  // A subtree drawn alone on a transparent ground into a PNG file sized to it (pictures made
+  // from artwork, such as the course builder's). False when it shows nothing or cannot be
+  // written.
+  static bool writeAlonePng(const Node& vNode, double vScale, const std::string& vPath);
   // A subtree drawn into vCr as it is (its own transform left out), vM taking its coordinates
   // to vCr's device space, and nothing rasterised that need not be: a PDF page stays vector.
   static void drawInto(cairo_t* vCr, const Node& vNode, const Matrix& vM);

@@ -9,7 +9,7 @@
 
 #include "Inflate.h"
 
-struct ZipSpec {
+struct ZipEntry {
   std::string name;
   std::string data;
   bool deflate = false;
@@ -24,12 +24,12 @@ struct ZipSpec {
 
 class ZipBuilder {
  public:
-  ZipBuilder& add(ZipSpec vSpec) {
-    mSpecs.push_back(std::move(vSpec));
+  ZipBuilder& add(ZipEntry vEntry) {
+    mEntries.push_back(std::move(vEntry));
     return *this;
   }
   ZipBuilder& add(const std::string& vName, const std::string& vData, bool vDeflate = false) {
-    return add(ZipSpec{.name = vName, .data = vData, .deflate = vDeflate});
+    return add(ZipEntry{.name = vName, .data = vData, .deflate = vDeflate});
   }
 
   static std::string storedBlocks(const std::string& vData) {
@@ -49,7 +49,7 @@ class ZipBuilder {
 
   std::string build() const {
     std::string out, directory;
-    for (const ZipSpec& s : mSpecs) {
+    for (const ZipEntry& s : mEntries) {
       const std::string stream = s.stream ? *s.stream : s.deflate ? storedBlocks(s.data) : s.data;
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data.data());
       const std::uint32_t crc = s.crc ? *s.crc : Inflate::crc32(bytes, s.data.size());
@@ -85,8 +85,8 @@ class ZipBuilder {
     put32(out, 0x06054B50);
     put16(out, 0);
     put16(out, 0);
-    put16(out, static_cast<std::uint16_t>(mSpecs.size()));
-    put16(out, static_cast<std::uint16_t>(mSpecs.size()));
+    put16(out, static_cast<std::uint16_t>(mEntries.size()));
+    put16(out, static_cast<std::uint16_t>(mEntries.size()));
     put32(out, static_cast<std::uint32_t>(directory.size()));
     put32(out, directoryAt);
     put16(out, 0);
@@ -103,5 +103,5 @@ class ZipBuilder {
     put16(vOut, static_cast<std::uint16_t>(v >> 16));
   }
 
-  std::vector<ZipSpec> mSpecs;
+  std::vector<ZipEntry> mEntries;
 };

@@ -170,7 +170,7 @@ TEST_F(cZipTest, RefusesLinksAndDevices) {
   for (std::uint32_t mode : {0120777u, 0020644u, 0010644u}) {
     expectRejected(ZipBuilder()
                        .add("good.txt", "good")
-                       .add(ZipSpec{.name = "unit1/link", .data = "../../outside", .mode = mode})
+                       .add(ZipEntry{.name = "unit1/link", .data = "../../outside", .mode = mode})
                        .build(),
                    "unit1/link", "neither a plain file nor a folder");
   }
@@ -197,7 +197,7 @@ TEST_F(cZipTest, NeverWritesThroughALinkStandingInTheFolder) {
 TEST_F(cZipTest, RefusesDataThatDoesNotMatchItsHeader) {
   const std::string text(5000, 't');
   const struct {
-    ZipSpec spec;
+    ZipEntry entry;
     std::string reason;
   } cases[] = {
       // Inflates past what the header says: stopped at the header's size.
@@ -220,12 +220,12 @@ TEST_F(cZipTest, RefusesDataThatDoesNotMatchItsHeader) {
       {{.name = "descriptor", .data = text, .flags = 8}, "data descriptor"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.spec.name);
+    SCOPED_TRACE(c.entry.name);
     // The entry before the bad one is written whole; the bad one leaves nothing under its name.
-    expectRejected(ZipBuilder().add("first.txt", "first").add(c.spec).build(), c.spec.name,
+    expectRejected(ZipBuilder().add("first.txt", "first").add(c.entry).build(), c.entry.name,
                    c.reason);
     EXPECT_EQ(readFile(mOut / "first.txt"), "first");
-    EXPECT_FALSE(fs::exists(mOut / c.spec.name));
+    EXPECT_FALSE(fs::exists(mOut / c.entry.name));
   }
 }
 
@@ -245,7 +245,7 @@ TEST_F(cZipTest, RefusesAnArchiveLargerThanTheFreeDisk) {
   // The central directory lists about 128 GiB: refused before anything is written.
   ZipBuilder builder;
   for (int i = 0; i < 32; ++i)
-    builder.add(ZipSpec{.name = "video" + std::to_string(i), .data = "v", .size = 0xFFFFFFFE});
+    builder.add(ZipEntry{.name = "video" + std::to_string(i), .data = "v", .size = 0xFFFFFFFE});
   expectRejected(builder.build(), "archive", "free");
   EXPECT_TRUE(tree(mOut).empty());
 }

@@ -1,0 +1,185 @@
+// Reads and checks the course description: every fault names the file and the JSON place.
+#include "CourseDescription.h"
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "Error.h"
+#include "Json.h"
+
+namespace {
+
+struct Reader {
+  std::string file;
+
+  [[noreturn]] void fail(const std::string& vAt, const std::string& vWhat) const {
+    throw Error("course description " + file + " at \"" + vAt + "\": " + vWhat);
+  }
+  const Json& member(const Json& vObject, const std::string& vKey, const std::string& vAt) const {
+    if (!vObject.isObject()) fail(vAt, "expected an object");
+    if (!vObject.contains(vKey)) fail(vAt + "/" + vKey, "missing");
+    return vObject[vKey];
+  }
+  const Json::Array& list(const Json& vValue, const std::string& vAt, std::size_t vMin) const {
+    if (!vValue.isArray()) fail(vAt, "expected a list");
+    if (vValue.size() < vMin) fail(vAt, "expected at least " + std::to_string(vMin) + " entries");
+    return vValue.asArray();
+  }
+  std::string text(const Json& vValue, const std::string& vAt) const {
+    if (!vValue.isString() || vValue.asString().empty()) fail(vAt, "expected a text");
+    return vValue.asString();
+  }
+  int whole(const Json& vValue, const std::string& vAt, int vLo, int vHi) const {
+    double d = vValue.asNumber(-1e300);
+    if (!vValue.isNumber() || d != static_cast<int>(d) || d < vLo || d > vHi)
+      fail(vAt,
+           "expected a whole number from " + std::to_string(vLo) + " to " + std::to_string(vHi));
+    return static_cast<int>(d);
+  }
+  unsigned color(const Json& vValue, const std::string& vAt) const {
+    std::string s = text(vValue, vAt);
+    unsigned c = 0;
+    if (s.size() != 7 || s[0] != '#' || std::sscanf(s.c_str() + 1, "%6x", &c) != 1)
+      fail(vAt, "expected a colour #rrggbb");
+    return c;
+  }
+};
+
+}  // namespace
+
+const std::vector<std::string>& CourseDescription::knownParts() {
+  static const std::vector<std::string> k = {"Check", "Check2", "Check3", "CheckWithCombo"};
+  return k;
+}
+
+CourseDescription CourseDescription::load(const std::string& vPath) {
+  std::ifstream in(vPath, std::ios::binary);
+  if (!in) throw Error("course description " + vPath + ": cannot read it");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse(text.str(), vPath);
+}
+
+CourseDescription CourseDescription::parse(const std::string& vText, const std::string& vName) {
+  Reader r{vName};
+  Json doc;
+  try {
+    doc = Json::parse(vText);
+  } catch (const Error& e) {
+    throw Error("course description " + vName + ": " + e.what());
+  }
+  CourseDescription d;
+  d.title = r.text(r.member(doc, "title", ""), "/title");
+  if (doc.contains("voice")) {
+    const Json& v = doc["voice"];
+    d.voice.name = r.text(r.member(v, "name", "/voice"), "/voice/name");
+    d.voice.speed = r.whole(r.member(v, "speed", "/voice"), "/voice/speed", 80, 400);
+    d.voice.pitch = r.whole(r.member(v, "pitch", "/voice"), "/voice/pitch", 0, 99);
+  }
+
+  const auto& kinds = r.list(r.member(doc, "activities", ""), "/activities", 1);
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    std::string at = "/activities/" + std::to_string(k);
+    CourseActivityKind kind;
+    kind.title = r.text(r.member(kinds[k], "title", at), at + "/title");
+    kind.icon = r.text(r.member(kinds[k], "icon", at), at + "/icon");
+    const auto& parts = r.list(r.member(kinds[k], "parts", at), at + "/parts", 1);
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      std::string type = r.text(parts[p], at + "/parts/" + std::to_string(p));
+      std::set<std::string> known(knownParts().begin(), knownParts().end());
+      if (!known.count(type))
+        r.fail(at + "/parts/" + std::to_string(p), "unknown part type \"" + type + "\"");
+      kind.parts.push_back(type);
+    }
+    d.kinds.push_back(kind);
+  }
+  if (d.kinds.size() > 99) r.fail("/activities", "at most 99 activities a unit");
+
+  const auto& levels = r.list(r.member(doc, "levels", ""), "/levels", Levels);
+  if (levels.size() != Levels) r.fail("/levels", "expected exactly 10 levels");
+  int unitNumber = 0;
+  for (std::size_t l = 0; l < levels.size(); ++l) {
+    std::string at = "/levels/" + std::to_string(l);
+    CourseLevel level;
+    level.number = static_cast<int>(l) + 1;
+    level.theme = r.text(r.member(levels[l], "theme", at), at + "/theme");
+    level.color = r.color(r.member(levels[l], "color", at), at + "/color");
+    const auto& units = r.list(r.member(levels[l], "units", at), at + "/units", UnitsPerLevel);
+    if (units.size() != UnitsPerLevel) r.fail(at + "/units", "expected exactly 4 units");
+    for (std::size_t u = 0; u < units.size(); ++u) {
+      std::string ua = at + "/units/" + std::to_string(u);
+      CourseUnit unit;
+      unit.level = level.number;
+      unit.number = ++unitNumber;
+      unit.theme = r.text(r.member(units[u], "theme", ua), ua + "/theme");
+      // Four words at least: the combo questions need two right and two wrong options.
+      const auto& words = r.list(r.member(units[u], "words", ua), ua + "/words", 4);
+      std::set<std::string> keys;
+      for (std::size_t w = 0; w < words.size(); ++w) {
+        std::string wa = ua + "/words/" + std::to_string(w);
+        const auto& pair = r.list(words[w], wa, 2);
+        CourseWord word{r.text(pair[0], wa + "/0"), "", r.text(pair[1], wa + "/1")};
+        word.key = keyOf(word.text);
+        if (word.key.empty()) r.fail(wa + "/0", "a word needs a letter or a digit");
+        if (!keys.insert(word.key).second)
+          r.fail(wa + "/0", "two words of the unit read \"" + word.key + "\"");
+        unit.words.push_back(word);
+      }
+      if (unit.words.size() > 26) r.fail(ua + "/words", "at most 26 words a unit");
+      level.units.push_back(unit);
+    }
+    d.levels.push_back(level);
+  }
+
+  const auto& countries = r.list(r.member(doc, "countries", ""), "/countries", 1);
+  std::set<int> ids;
+  for (std::size_t c = 0; c < countries.size(); ++c) {
+    std::string at = "/countries/" + std::to_string(c);
+    const auto& pair = r.list(countries[c], at, 2);
+    CourseCountry country{r.whole(pair[0], at + "/0", 1, 1 << 30), r.text(pair[1], at + "/1")};
+    if (!ids.insert(country.id).second)
+      r.fail(at + "/0", "country " + std::to_string(country.id) + " stands twice");
+    d.countries.push_back(country);
+  }
+  return d;
+}
+
+std::string CourseDescription::activityId(int vLevel, int vUnit, int vActivity) {
+  char id[32];
+  std::snprintf(id, sizeof id, "LVL%02d_U%02dA%02d", vLevel, vUnit, vActivity);
+  return id;
+}
+
+std::string CourseDescription::keyOf(const std::string& vText) {
+  std::string key;
+  for (unsigned char c : vText) {
+    if (c >= 'A' && c <= 'Z') key += static_cast<char>(c - 'A' + 'a');
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += static_cast<char>(c);
+  }
+  return key;
+}
+
+std::vector<const CourseUnit*> CourseDescription::units() const {
+  std::vector<const CourseUnit*> all;
+  for (const auto& l : levels)
+    for (const auto& u : l.units) all.push_back(&u);
+  return all;
+}
+
+std::vector<CourseActivity> CourseDescription::activitiesOf(const CourseUnit& vUnit) const {
+  std::vector<CourseActivity> list;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    int index = static_cast<int>(k) + 1;
+    list.push_back({activityId(vUnit.level, vUnit.number, index), &vUnit, &kinds[k], index});
+  }
+  return list;
+}
+
+std::vector<CourseActivity> CourseDescription::activities() const {
+  std::vector<CourseActivity> all;
+  for (const CourseUnit* u : units())
+    for (auto& a : activitiesOf(*u)) all.push_back(a);
+  return all;
+}

@@ -1,0 +1,157 @@
+// Each picture stands the scene where the controllers would: clips at their labels, the
+// elements a state hides hidden, a few results shown; no controller runs.
+#include "CourseShots.h"
+
+#include <filesystem>
+#include <functional>
+
+#include "Clock.h"
+#include "CourseDescription.h"
+#include "Error.h"
+#include "ModuleLoader.h"
+#include "Node.h"
+#include "Renderer.h"
+#include "Runtime.h"
+#include "Settings.h"
+
+namespace {
+
+ElementPtr find(const ElementPtr& vFrom, const std::string& vPath) {
+  std::function<ElementPtr(const ElementPtr&, const std::string&)> below =
+      [&](const ElementPtr& from, const std::string& name) -> ElementPtr {
+    if (auto c = from->childByName(name)) return c;
+    for (int i = 0; i < from->numChildren(); ++i)
+      if (auto hit = below(from->childAt(i), name)) return hit;
+    return nullptr;
+  };
+  ElementPtr at = vFrom;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t slash = vPath.find('/', start);
+    at = below(at, vPath.substr(start, slash == std::string::npos ? slash : slash - start));
+    if (!at) throw Error("course shots: no " + vPath);
+    if (slash == std::string::npos) return at;
+    start = slash + 1;
+  }
+}
+
+int frameOf(const ElementPtr& vClip, const std::string& vLabel) {
+  for (const auto& l : vClip->labels())
+    if (l.name == vLabel) return l.frame;
+  throw Error("course shots: no label " + vLabel);
+}
+
+void show(const ElementPtr& vRoot, const std::vector<std::string>& vShown) {
+  for (int i = 0; i < vRoot->numChildren(); ++i) {
+    auto c = vRoot->childAt(i);
+    if (!c->hasName()) continue;
+    bool shown = false;
+    for (const auto& s : vShown) shown = shown || s == c->name();
+    c->setVisible(shown);
+  }
+}
+
+struct Scene {
+  std::shared_ptr<const ModuleData> module;
+  std::shared_ptr<Node> root;
+};
+
+Scene load(const std::string& vCourse, const std::string& vModule) {
+  ModuleLoader loader(vCourse);
+  Scene s;
+  s.module = loader.load(vModule);
+  s.root = Node::instantiate(s.module, s.module->symbol(s.module->rootName), nullptr);
+  return s;
+}
+
+void draw(const Scene& vScene, const std::string& vPath, std::vector<std::string>& vWritten) {
+  Renderer r(1024, 768);
+  r.render(*vScene.root, "");
+  if (!r.writePng(vPath)) throw Error("course shots: cannot write " + vPath);
+  vWritten.push_back(vPath);
+}
+
+// The map as a child who has finished two units sees it: units 1 to 3 open, stars earned.
+void mapState(const ElementPtr& vMap) {
+  for (int u = 1; u <= 40; ++u) {
+    int l = (u + 3) / 4;
+    std::string s = std::to_string(l) + "_" + std::to_string(u);
+    auto button = find(vMap, "pbUnit_" + s);
+    auto stars = find(vMap, "mcStar_" + s);
+    button->gotoFrame(u <= 3 ? 1 : 4, false);
+    stars->setVisible(u <= 3);
+    stars->gotoFrame(u == 1 ? 11 : u == 2 ? 8 : 1, false);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
+  namespace fs = std::filesystem;
+  fs::create_directories(vFolder);
+  std::vector<std::string> written;
+  // Clips that play by themselves need the loop's clock, even though nothing advances it.
+  Settings settings;
+  settings.set("course", mCourse);
+  Runtime::get().start(settings, std::make_unique<VirtualClock>());
+  auto path = [&](const std::string& name) { return (fs::path(vFolder) / name).string(); };
+
+  Scene menu = load(mCourse, "Ovan_Menu");
+  auto map = find(menu.root, "mcMap");
+  mapState(map);
+  show(menu.root, {"mcMap", "pbSignOut"});
+  draw(menu, path("course-map.png"), written);
+
+  auto popup = find(menu.root, "mcPopup_Activity");
+  popup->gotoFrame(frameOf(popup, "Unit_1_1"), false);
+  std::string ids[] = {CourseDescription::activityId(1, 1, 1),
+                       CourseDescription::activityId(1, 1, 2)};
+  find(popup, "mcScore_" + ids[0])->gotoFrame(4, false);
+  find(popup, "mcScore_" + ids[1])->gotoFrame(3, false);
+  for (int a = 3; a <= 4; ++a)
+    find(popup, "mcScore_" + CourseDescription::activityId(1, 1, a))->setVisible(false);
+  show(menu.root, {"mcMap", "pbSignOut", "mcPopup_Activity"});
+  draw(menu, path("course-unit.png"), written);
+
+  auto form = find(menu.root, "mcForm");
+  show(menu.root, {"mcForm"});
+  for (const char* name : {"SignIn", "SignUp"}) {
+    form->gotoFrame(frameOf(form, name), false);
+    find(form, "mcWgtKeyboard")->setVisible(true);
+    draw(menu, path(std::string("course-") + (name[4] == 'I' ? "signin" : "signup") + ".png"),
+         written);
+  }
+  // The country list open, as the scroll view shows it: a window on the list's top.
+  find(form, "mcWgtKeyboard")->setVisible(false);
+  auto list = find(form, "mcDroplist");
+  list->setVisible(true);
+  auto content = find(list, "mcContent");
+  content->setScrollRect(Rect{0, 0, 300, 220});
+  find(form, "tfOption")->setText("New Zealand");
+  draw(menu, path("course-countries.png"), written);
+
+  std::string id = CourseDescription::activityId(1, 1, 1);
+  Scene act = load(mCourse, id + "/" + id);
+  auto part = find(act.root, "mcPart_0_Check");
+  show(act.root, {"mcPart_0_Check", "cbMenu"});
+  for (int i = 0; i < part->numChildren(); ++i) {
+    auto c = part->childAt(i);
+    if (c->name().rfind("mcCorrect_", 0) == 0 || c->name().rfind("mcAnswer_", 0) == 0)
+      c->setVisible(false);
+  }
+  find(part, "mcScoreboard")->gotoFrame(2, false);
+  find(part, "mcScorebar")->setScaleX(0.4);
+  draw(act, path("course-question.png"), written);
+
+  auto messages = find(act.root, "mcMessages");
+  messages->gotoFrame(frameOf(messages, "Result_3"), false);
+  auto message = find(messages, "mcMessage");
+  message->gotoFrame(message->totalFrames(), false);
+  show(act.root, {"mcPart_0_Check", "cbMenu", "mcMessages"});
+  draw(act, path("course-result.png"), written);
+  // The scenes go before the loop they joined.
+  menu = {};
+  act = {};
+  Runtime::get().stop();
+  return written;
+}

@@ -1,0 +1,394 @@
+// The generated sample course: every module loads, the menu holds every element and label the
+// menu's states look up, each activity holds what the find activity and the engine need, and
+// its sounds and pictures are real files of the right kind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CourseDescription.h"
+#include "ModuleLoader.h"
+#include "Screenshot.h"
+#include "SoundProbe.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const CourseDescription& course() {
+  static const CourseDescription d = CourseDescription::load(OVAN_COURSE_DESCRIPTION);
+  return d;
+}
+
+std::shared_ptr<ModuleData> load(const std::string& vName) {
+  return ModuleLoader(OVAN_SAMPLE_COURSE).load(vName);
+}
+
+bool on(const Placement& vP, int vFrame) {
+  return vFrame == 0 || (vP.from <= vFrame && vFrame <= vP.to);
+}
+
+// The child named vName on frame vFrame (0: any frame), or null.
+const Placement* child(const Symbol& vClip, const std::string& vName, int vFrame = 0) {
+  for (const auto& p : vClip.children)
+    if (p.named && p.name == vName && on(p, vFrame)) return &p;
+  return nullptr;
+}
+
+std::vector<const Placement*> withPrefix(const Symbol& vClip, const std::string& vPrefix,
+                                         int vFrame = 0) {
+  std::vector<const Placement*> out;
+  for (const auto& p : vClip.children)
+    if (p.named && p.name.rfind(vPrefix, 0) == 0 && on(p, vFrame)) out.push_back(&p);
+  return out;
+}
+
+int labelFrame(const Symbol& vClip, const std::string& vLabel) {
+  for (const auto& l : vClip.labels)
+    if (l.name == vLabel) return l.frame;
+  return -1;
+}
+
+// Follows a path of child names ("mcForm/mcInput_country_id/mcDroplist"), each a direct child.
+const Symbol& at(const ModuleData& vModule, const std::string& vPath, int vFrame = 0) {
+  const Symbol* s = vModule.symbol(vModule.rootName).get();
+  std::size_t start = 0;
+  while (start < vPath.size()) {
+    std::size_t slash = vPath.find('/', start);
+    std::string name = vPath.substr(start, slash == std::string::npos ? slash : slash - start);
+    const Placement* p = child(*s, name, slash == std::string::npos ? vFrame : 0);
+    if (!p) throw std::runtime_error("no " + vPath + " (at " + name + ")");
+    s = p->symbol.get();
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return *s;
+}
+
+std::string assetPath(const ModuleData& vModule, const Symbol& vSymbol) {
+  return (fs::path(vModule.folder) / vSymbol.file).string();
+}
+
+class SampleCourse : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { menu = load("Ovan_Menu"); }
+  static void TearDownTestSuite() { menu.reset(); }
+  static inline std::shared_ptr<ModuleData> menu;
+};
+
+TEST_F(SampleCourse, HoldsTheMenuThePlayerAndOneModulePerActivity) {
+  // Each module file loads in the tests below; here the folder holds exactly those modules.
+  std::set<std::string> found, expected = {"Ovan_Menu", "VideoPlayer"};
+  for (const auto& a : course().activities()) expected.insert(a.id + "/" + a.id);
+  for (const auto& e : fs::recursive_directory_iterator(OVAN_SAMPLE_COURSE))
+    if (e.path().extension() == ModuleLoader::Extension)
+      found.insert(fs::relative(e.path(), OVAN_SAMPLE_COURSE).replace_extension().string());
+  EXPECT_EQ(found, expected);
+  auto player = load("VideoPlayer");
+  EXPECT_EQ(player->className, "cOvan_VideoPlayer");
+  EXPECT_TRUE(child(at(*player, ""), "xvideoDisplay"));
+}
+
+TEST_F(SampleCourse, MenuHoldsTheSceneAndItsShared) {
+  EXPECT_EQ(menu->className, "cOvan_Menu");
+  const Symbol& root = at(*menu, "");
+  for (const char* name :
+       {"mcLaunch", "mcLoading_Portrait", "mcLoading_Landscape", "mcErrorMsg", "pbSignOut", "mcMap",
+        "mcPopup_Activity", "mcPopup_Media", "mcPopup", "mcVideoPlayer", "mcForm"})
+    EXPECT_TRUE(child(root, name)) << name;
+  EXPECT_GT(at(*menu, "mcLaunch").frames, 1);
+  EXPECT_FALSE(at(*menu, "mcLaunch").loop);
+  EXPECT_TRUE(child(at(*menu, "mcErrorMsg"), "tfMsg"));
+  EXPECT_TRUE(child(at(*menu, "mcErrorMsg"), "pbClose"));
+  for (const char* c : {"UI_CursorArrow", "UI_CursorHand", "UI_CursorDrag"})
+    EXPECT_EQ(menu->symbol(c)->type, Symbol::Type::Cursor) << c;
+  auto bgm = menu->symbol("BGM.mp3");
+  ASSERT_TRUE(bgm);
+  EXPECT_GT(SoundProbe().duration(assetPath(*menu, *bgm)), 10000);
+}
+
+TEST_F(SampleCourse, MapHasEveryUnitStarsAndMediaButtonsAndStandsAtItsLowest) {
+  const Symbol& map = at(*menu, "mcMap");
+  const Placement* placed = child(at(*menu, ""), "mcMap");
+  // Taller than the screen, placed so that its bottom meets the screen's.
+  Rect b = map.children.front().symbol->path.bounds();
+  EXPECT_GT(b.height, 768 * 4);
+  EXPECT_DOUBLE_EQ(placed->y, 768 - b.height);
+  int maxStars = 3 * static_cast<int>(course().kinds.size());
+  for (const CourseUnit* u : course().units()) {
+    std::string s = std::to_string(u->level) + "_" + std::to_string(u->number);
+    EXPECT_TRUE(child(map, "pbUnit_" + s)) << s;
+    const Placement* star = child(map, "mcStar_" + s);
+    ASSERT_TRUE(star) << s;
+    EXPECT_EQ(star->symbol->frames, maxStars + 1) << s;
+  }
+  for (int l = 1; l <= 10; ++l) {
+    EXPECT_TRUE(child(map, "pbVideo_" + std::to_string(l)));
+    EXPECT_TRUE(child(map, "pbAudio_" + std::to_string(l)));
+  }
+  // Level 1 lies below level 2: the unit buttons climb as the course goes on.
+  EXPECT_GT(child(map, "pbUnit_1_1")->y, child(map, "pbUnit_2_5")->y);
+}
+
+TEST_F(SampleCourse, ActivityPopupHasAFramePerUnitWithItsActivitiesInOrder) {
+  const Symbol& pop = at(*menu, "mcPopup_Activity");
+  ASSERT_FALSE(pop.labels.empty());
+  EXPECT_EQ(pop.labels.front().name, "Unit_1_1");
+  EXPECT_EQ(pop.labels.front().frame, 1);
+  for (const CourseUnit* u : course().units()) {
+    int f = labelFrame(pop, "Unit_" + std::to_string(u->level) + "_" + std::to_string(u->number));
+    ASSERT_GT(f, 0) << u->number;
+    auto buttons = withPrefix(pop, "pbActivity_", f);
+    auto acts = course().activitiesOf(*u);
+    ASSERT_EQ(buttons.size(), acts.size());
+    for (std::size_t i = 0; i < acts.size(); ++i) {
+      EXPECT_EQ(buttons[i]->name, "pbActivity_" + acts[i].id);
+      const Placement* score = child(pop, "mcScore_" + acts[i].id, f);
+      ASSERT_TRUE(score) << acts[i].id;
+      EXPECT_EQ(score->symbol->frames, 5);
+    }
+    EXPECT_TRUE(child(pop, "pbClose", f) || child(pop, "pbBack", f));
+  }
+}
+
+TEST_F(SampleCourse, MediaPopupPagesHoldTheirControls) {
+  const Symbol& media = at(*menu, "mcPopup_Media");
+  for (int l = 1; l <= 10; ++l) {
+    std::string n = std::to_string(l);
+    struct Page {
+      std::string label, kind;
+      int first, last;
+      const char* turn;
+    };
+    for (const Page& p : {Page{"Video_" + n, "Video", 1, 3, "pbNext"},
+                          Page{"Video_" + n + "_2", "Video", 4, 5, "pbPrev"},
+                          Page{"Audio_" + n, "Audio", 1, 3, nullptr}}) {
+      int f = labelFrame(media, p.label);
+      ASSERT_GT(f, 0) << p.label;
+      for (int i = p.first; i <= p.last; ++i) {
+        char id[32];
+        std::snprintf(id, sizeof id, "L%02d_%s_%d", l, p.kind.c_str(), i);
+        for (const char* c : {"cbDownload_", "pbPlay_", "pbStream_"})
+          EXPECT_TRUE(child(media, c + std::string(id), f)) << p.label << " " << c << id;
+      }
+      if (p.turn) {
+        EXPECT_TRUE(child(media, p.turn, f)) << p.label;
+      }
+      EXPECT_TRUE(child(media, "pbClose", f));
+    }
+  }
+}
+
+TEST_F(SampleCourse, GeneralPopupAndVideoScreen) {
+  const Symbol& pop = at(*menu, "mcPopup");
+  struct Row {
+    const char* label;
+    std::vector<const char*> buttons;
+  };
+  for (const Row& r :
+       {Row{"SignOut", {"pbYes", "pbNo"}}, Row{"Update", {"pbYes", "pbNo"}},
+        Row{"Download", {"pbYes", "pbNo"}}, Row{"Wifi", {"pbOK"}}, Row{"Stream", {"pbOK"}}}) {
+    int f = labelFrame(pop, r.label);
+    ASSERT_GT(f, 0) << r.label;
+    for (const char* b : r.buttons) EXPECT_TRUE(child(pop, b, f)) << r.label << " " << b;
+  }
+  for (const char* path :
+       {"mcVideoPlayer/mcVideoHolder", "mcVideoPlayer/mcPlayAnimation",
+        "mcVideoPlayer/mcPauseAnimation", "mcVideoPlayer/mcVideoControl/tfPlayedTime",
+        "mcVideoPlayer/mcVideoControl/tfLeftTime",
+        "mcVideoPlayer/mcVideoControl/mcVideoBar/mcVideoProgress",
+        "mcVideoPlayer/mcVideoControl/mcVideoBar/hsVideoDrag",
+        "mcVideoPlayer/mcVideoControl/mcVideoBar/hsVideoProgress", "mcVideoPlayer/pbClose"})
+    EXPECT_NO_THROW(at(*menu, path)) << path;
+}
+
+TEST_F(SampleCourse, EveryFormFrameHoldsItsFields) {
+  const Symbol& form = at(*menu, "mcForm");
+  struct Form {
+    const char* label;
+    std::vector<std::string> names;
+  };
+  const Form forms[] = {
+      {"SignIn",
+       {"tfInput_email", "tfInput_password", "pbSubmit", "pbForm_SignUp", "pbForm_ForgetPassword"}},
+      {"SignUp",
+       {"tfInput_first_name", "tfInput_last_name", "tfInput_email", "tfInput_password",
+        "tfInput_password2", "mcInput_country_id", "pbSubmit", "pbForm_SignIn"}},
+      {"SignUpDone", {"pbForm_SignIn"}},
+      {"ForgetPassword", {"tfInput_email", "pbSubmit"}},
+      {"ForgetPasswordDone", {"pbForm_SignIn"}},
+      {"ChangePassword", {"tfInput_password", "tfInput_password2", "pbSubmit"}},
+      {"CreateChild", {"tfInput_child_full_name", "pbSubmit", "pbForm_SelectChild"}},
+      {"SelectChild",
+       {"tfChild_0", "tfChild_1", "tfChild_2", "pbStart_0", "pbStart_1", "pbStart_2",
+        "pbForm_CreateChild"}},
+  };
+  for (const auto& f : forms) {
+    int frame = labelFrame(form, f.label);
+    ASSERT_GT(frame, 0) << f.label;
+    for (const auto& n : f.names) EXPECT_TRUE(child(form, n, frame)) << f.label << " " << n;
+    for (const char* shared : {"mcWgtKeyboard", "mcErrorMsg", "mcHint"})
+      EXPECT_TRUE(child(form, shared, frame)) << f.label << " " << shared;
+    for (const auto* input : withPrefix(form, "tfInput_", frame))
+      EXPECT_TRUE(input->symbol->input) << input->name;
+  }
+  // The tab order's frames: the sign-up fields, the e-mail alone, the two passwords.
+  EXPECT_EQ(labelFrame(form, "SignUp"), 3);
+  EXPECT_EQ(labelFrame(form, "ForgetPassword"), 5);
+  EXPECT_EQ(labelFrame(form, "ChangePassword"), 13);
+  EXPECT_TRUE(child(at(*menu, "mcForm/mcErrorMsg"), "tfMsg"));
+  const Symbol& hint = at(*menu, "mcForm/mcHint");
+  EXPECT_GT(labelFrame(hint, "Hint_1"), 0);
+  EXPECT_TRUE(child(hint, "pbClose"));
+  EXPECT_TRUE(child(form, "pbHint_1", labelFrame(form, "SignIn")));
+}
+
+TEST_F(SampleCourse, KeyboardHasEveryKeyWithACaption) {
+  const Symbol& kb = at(*menu, "mcForm/mcWgtKeyboard");
+  std::vector<std::string> keys = {
+      "v1",           "CA",     "LL",        "GA",         "Plus",      "Minus",
+      "Multiply",     "Divide", "Equal",     "BiggerThan", "SmallThan", "LeftBracket",
+      "RightBracket", "At",     "Decimal",   "Comma",      "Dash",      "Underscore",
+      "Caps",         "Enter",  "Backspace", "Spacebar",   "Close"};
+  for (char c = 'a'; c <= 'z'; ++c) keys.push_back(std::string(1, c));
+  for (char c = 'A'; c <= 'Z'; ++c) keys.push_back(std::string(1, c));
+  for (char c = '0'; c <= '9'; ++c) keys.push_back(std::string(1, c));
+  for (const auto& k : keys) {
+    const Placement* key = child(kb, "pbKey_" + k);
+    ASSERT_TRUE(key) << k;
+    EXPECT_TRUE(child(*key->symbol, "xText")) << k;
+    EXPECT_GE(key->symbol->frames, 4) << k;
+  }
+  EXPECT_EQ(withPrefix(kb, "pbKey_").size(), keys.size());
+}
+
+TEST_F(SampleCourse, CountryListIsAScrollViewOfTheDescriptionsCountries) {
+  const std::string group = "mcForm/mcInput_country_id";
+  int signUp = labelFrame(at(*menu, "mcForm"), "SignUp");
+  EXPECT_NO_THROW(at(*menu, group, signUp));
+  for (const char* p :
+       {"/tfOption", "/pbDroplist", "/mcDroplist/svContent/xBase", "/mcDroplist/svContent/xView",
+        "/mcDroplist/svContent/xVScrollBar/xTrack", "/mcDroplist/svContent/xVScrollBar/xThumb"})
+    EXPECT_NO_THROW(at(*menu, group + p)) << p;
+  const Symbol& content = at(*menu, group + "/mcDroplist/mcContent");
+  auto entries = withPrefix(content, "ctOption_");
+  ASSERT_EQ(entries.size(), course().countries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i]->name, "ctOption_" + std::to_string(course().countries[i].id));
+    EXPECT_EQ(entries[i]->symbol->text, course().countries[i].name);
+  }
+}
+
+// What the find activity and the engine look up in one activity module.
+void checkActivity(const CourseActivity& vActivity, bool vProbe) {
+  SCOPED_TRACE(vActivity.id);
+  auto m = load(vActivity.id + "/" + vActivity.id);
+  EXPECT_EQ(m->className, "cHintFind");
+  const Symbol& root = at(*m, "");
+  for (const char* n : {"mcMessages", "cbMenu", "pbRepeat", "pbQuit"})
+    EXPECT_TRUE(child(root, n)) << n;
+  for (const char* s : {"FB_Correct.mp3", "FB_Wrong.mp3", "FB_TryAgain.mp3"})
+    EXPECT_TRUE(m->symbol(s)) << s;
+  const auto& parts = vActivity.kind->parts;
+  ASSERT_EQ(withPrefix(root, "mcPart_").size(), parts.size());
+  std::vector<std::string> sounds;
+  for (std::size_t n = 0; n < parts.size(); ++n) {
+    const std::string& type = parts[n];
+    std::string name = "mcPart_" + std::to_string(n) + "_" + type;
+    const Placement* part = child(root, name);
+    ASSERT_TRUE(part) << name;
+    const Symbol& p = *part->symbol;
+    const Placement* board = child(p, "mcScoreboard");
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->symbol->frames, 4);
+    EXPECT_TRUE(child(*board->symbol, "mcScorebar"));
+    auto questions = withPrefix(p, "mcCorrect_");
+    ASSERT_FALSE(questions.empty());
+    std::string prefix = type == "CheckWithCombo" ? "cbOption_" : "rbOption_";
+    auto options = withPrefix(p, prefix);
+    ASSERT_GE(options.size(), 3u);
+    for (const auto* o : options) EXPECT_EQ(o->symbol->frames, 8) << o->name;
+    std::set<std::string> optionKeys;
+    for (const auto* o : options) optionKeys.insert(o->name.substr(prefix.size()));
+    const Placement* answers = child(p, "tfAnswers");
+    for (const auto* q : questions) {
+      std::string key = q->name.substr(10);
+      if (type == "Check") {
+        EXPECT_TRUE(optionKeys.count(key)) << key;
+      }
+      if (type == "Check2" || type == "Check3") {
+        ASSERT_TRUE(answers);
+        std::size_t i = std::stoul(key);
+        ASSERT_LT(i, answers->symbol->text.size());
+        EXPECT_TRUE(optionKeys.count(std::string(1, answers->symbol->text[i])));
+      }
+      if (type == "CheckWithCombo") {
+        auto us = key.find('_');
+        ASSERT_NE(us, std::string::npos);
+        EXPECT_TRUE(optionKeys.count(key.substr(0, us)) && optionKeys.count(key.substr(us + 1)));
+        EXPECT_TRUE(child(p, "mcWrong_" + key)) << key;
+      }
+      // No question clips: every question is spoken, and without a wrong clip so is the answer.
+      std::string base = type + "_" + std::to_string(n) + "_";
+      sounds.push_back(base + "Question_" + key + ".mp3");
+      if (!child(p, "mcWrong_" + key)) sounds.push_back(base + "Wrong_" + key + ".mp3");
+    }
+    if (type == "CheckWithCombo") {
+      for (const auto& k : optionKeys) EXPECT_TRUE(child(p, "mcTryAgain_" + k)) << k;
+    }
+    const Symbol& messages = at(*m, "mcMessages");
+    int start = labelFrame(messages, "Start_" + std::to_string(n));
+    ASSERT_GT(start, 0);
+    EXPECT_TRUE(child(messages, "mcMessage", start));
+  }
+  const Symbol& messages = at(*m, "mcMessages");
+  for (int s = 0; s <= 3; ++s) {
+    int f = labelFrame(messages, "Result_" + std::to_string(s));
+    ASSERT_GT(f, 0) << s;
+    const Placement* msg = child(messages, "mcMessage", f);
+    ASSERT_TRUE(msg);
+    EXPECT_TRUE(child(*msg->symbol, "pbNextActivity", msg->symbol->frames)) << s;
+  }
+  sounds.insert(sounds.end(), {"FB_Correct.mp3", "FB_Wrong.mp3", "FB_TryAgain.mp3"});
+  SoundProbe probe;
+  for (const auto& s : sounds) {
+    auto sym = m->symbol(s);
+    ASSERT_TRUE(sym && sym->type == Symbol::Type::Sound) << s;
+    std::string file = assetPath(*m, *sym);
+    ASSERT_TRUE(fs::is_regular_file(file)) << file;
+    if (vProbe) {
+      EXPECT_GT(probe.duration(file), 300) << file;
+    }
+  }
+}
+
+TEST_F(SampleCourse, EveryActivityHoldsWhatTheFindActivityNeeds) {
+  auto all = course().activities();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    // Each sound of the first unit plays; the rest are shared files made the same way.
+    checkActivity(all[i], all[i].unit->number == 1);
+}
+
+TEST_F(SampleCourse, PicturesArePngsOfTheirSize) {
+  std::string id = course().activities().front().id;
+  for (const auto& m : {menu, load(id + "/" + id)}) {
+    int seen = 0;
+    for (const auto& [name, sym] : m->symbols) {
+      if (sym->type != Symbol::Type::Bitmap) continue;
+      auto img = Screenshot::read(assetPath(*m, *sym));
+      EXPECT_EQ(img.width, sym->width) << name;
+      EXPECT_EQ(img.height, sym->height) << name;
+      // Something is drawn: a picture is not a clear square.
+      int opaque = 0;
+      for (auto px : img.pixels) opaque += (px >> 24) > 200;
+      EXPECT_GT(opaque, img.width * img.height / 20) << name;
+      ++seen;
+    }
+    EXPECT_GT(seen, 5);
+  }
+}
+
+}  // namespace
