@@ -190,3 +190,10 @@ std::pair<Json, Json> MenuHarness::serviceRecords(TestDriver& vDriver, const std
       other.call([&](cConnect& c, Answers& a) { c.fRetrieveGameAccessData(&a, "Service"); });
   return {results, access};
 }
+
+void MenuHarness::changePassword(TestDriver& vDriver, const std::string& vEmail,
+                                 const std::string& vPassword, const std::string& vNewPassword) {
+  OtherDevice other(vDriver);
+  other.call([&](cConnect& c, Answers& a) { c.fSignIn(&a, "Service", vEmail, vPassword); });
+  other.call([&](cConnect& c, Answers& a) { c.fChangePassword(&a, "Service", vNewPassword); });
+}

@@ -63,6 +63,9 @@ class MenuHarness {
   static void prepareParent(TestDriver& vDriver, const std::string& vEmail,
                             const std::string& vPassword,
                             const std::vector<std::string>& vChildren);
+  // The parent's password changed on another device.
+  static void changePassword(TestDriver& vDriver, const std::string& vEmail,
+                             const std::string& vPassword, const std::string& vNewPassword);
   // What the service holds for a child of that parent: its result list and its game access data,
   // read through a client of another device.
   static std::pair<Json, Json> serviceRecords(TestDriver& vDriver, const std::string& vEmail,

@@ -445,3 +445,138 @@ TEST_F(MenuTest, AskedForANewPasswordChangesItAndGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A parent with one child, signed in through the forms, the child picked: the map is shown.
+void onTheMap(MenuHarness& h) {
+  MenuHarness::prepareParent(h.driver(), kEmail, kPassword, {"Mia"});
+  h.start();
+  h.signIn(kEmail, kPassword);
+  h.click("mcForm/pbStart_0");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  ASSERT_TRUE(h.shown("mcMap"));
+}
+
+// The activity vId runs (launched by the menu), reaches its result with vStars, hears the menu's
+// answer and leaves.
+void playTo(MenuHarness& h, const std::string& vId, int vStars, bool vNext) {
+  ASSERT_TRUE(h.until([&] { return h.activity() && h.activity()->pFolder() == vId; })) << vId;
+  std::size_t heard = FakeActivity::heard.size();
+  h.activity()->fFinish(vStars);
+  ASSERT_TRUE(h.until([&] { return FakeActivity::heard.size() > heard; }));
+  EXPECT_EQ(FakeActivity::heard.back(), "Play_Result");
+  h.activity()->fLeave(vNext);
+  h.driver().settle();
+}
+
+void openUnit(MenuHarness& h, int vUnit) {
+  h.click("mcMap/pbUnit_" + std::to_string((vUnit + 3) / 4) + "_" + std::to_string(vUnit));
+  ASSERT_TRUE(h.settleIn("Idle"));
+  ASSERT_TRUE(h.shown("mcPopup_Activity"));
+}
+
+struct ProgressCase {
+  int unit;
+  int accessUnit;
+  int accessLevel;
+};
+
+class MenuProgressTest : public MenuTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(MenuProgressTest, TheLastResultOfTheReachedUnitMovesTheChildOn) {
+  const ProgressCase& c = GetParam();
+  MenuHarness h(service);
+  onTheMap(h);
+  Json::Array results = unitsDone(1, c.unit - 1);
+  results.push_back(entry(MenuScene::activityId(c.unit, 1), 2));
+  showMap(h, results, c.unit);
+  openUnit(h, c.unit);
+  h.click("mcPopup_Activity/pbActivity_" + MenuScene::activityId(c.unit, 2));
+  playTo(h, MenuScene::activityId(c.unit, 2), 3, false);
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_EQ(h.menu().mGameAccessData["access_unit"].asNumber(), c.accessUnit);
+  EXPECT_EQ(h.menu().mGameAccessData["access_level"].asNumber(), c.accessLevel);
+  auto [stored, access] =
+      MenuHarness::serviceRecords(h.driver(), kEmail, kPassword, h.menu().mChildID);
+  EXPECT_EQ(stored.size(), results.size() + 1);
+  EXPECT_EQ(access["access_unit"].asNumber(), c.accessUnit);
+
+  // A repeat with fewer stars replaces the result; the progress stays where it is.
+  h.click("mcPopup_Activity/pbActivity_" + MenuScene::activityId(c.unit, 1));
+  playTo(h, MenuScene::activityId(c.unit, 1), 0, c.unit == 40);
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_EQ(h.menu().mGameAccessData["access_unit"].asNumber(), c.accessUnit);
+  const std::string stars =
+      "mcMap/mcStar_" + std::to_string((c.unit + 3) / 4) + "_" + std::to_string(c.unit);
+  EXPECT_EQ(h.frame(stars), 1 + 3);
+  if (c.unit == 40) {
+    // "Next" after the last activity of the course: back on the map, with the music.
+    EXPECT_FALSE(h.shown("mcPopup_Activity"));
+    EXPECT_EQ(Runtime::get().playingSounds(), std::vector<std::string>{"BGM.mp3"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, MenuProgressTest,
+                         ::testing::Values(ProgressCase{4, 5, 2}, ProgressCase{40, 41, 11}));
+
+TEST_F(MenuTest, NextGoesToTheFirstActivityWithoutAResultThenToTheNextUnit) {
+  MenuScene scene;
+  scene.activitiesPerUnit = 3;
+  MenuHarness h(service, {}, scene);
+  onTheMap(h);
+  showMap(h, {entry("LVL01_U01A03", 1)}, 1);
+  openUnit(h, 1);
+  h.click("mcPopup_Activity/pbActivity_LVL01_U01A02");
+  playTo(h, "LVL01_U01A02", 2, true);
+  playTo(h, "LVL01_U01A01", 2, true);
+  ASSERT_TRUE(h.until([&] { return h.activity() != nullptr; }));
+  EXPECT_EQ(h.activity()->pFolder(), "LVL01_U02A01");
+  EXPECT_EQ(h.menu().mUnitN, 2);
+  EXPECT_TRUE(h.find("mcMap/pbUnit_1_2")->mouseEnabled());
+  EXPECT_EQ(h.frame("mcMap/mcStar_1_2"), 1);
+  // The map is focused on the child's unit 2, which the lowest place of the map holds.
+  EXPECT_EQ(h.menu().mGameAccessData["access_unit"].asNumber(), 2);
+  EXPECT_DOUBLE_EQ(h.find("mcMap")->y(), 768 - MenuScene::MapHeight);
+  // Closing without a result goes back to the unit's pop-up.
+  h.activity()->fLeave();
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_TRUE(h.shown("mcPopup_Activity"));
+  EXPECT_EQ(h.find("mcPopup_Activity")->currentFrame(), 2);
+}
+
+TEST_F(MenuTest, ClosingAnUnfinishedUnitKeepsTheNextOneLocked) {
+  MenuHarness h(service);
+  onTheMap(h);
+  openUnit(h, 1);
+  h.click("mcPopup_Activity/pbActivity_LVL01_U01A01");
+  playTo(h, "LVL01_U01A01", 3, false);
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_FALSE(h.find("mcMap/pbUnit_1_2")->mouseEnabled());
+  EXPECT_FALSE(h.shown("mcMap/mcStar_1_2"));
+  EXPECT_EQ(h.frame("mcMap/mcStar_1_1"), 4);
+}
+
+TEST_F(MenuTest, AServiceFailureDuringPlayEndsTheActivityAndSignsOut) {
+  MenuHarness h(service);
+  onTheMap(h);
+  openUnit(h, 1);
+  h.click("mcPopup_Activity/pbActivity_LVL01_U01A01");
+  ASSERT_TRUE(h.until([&] { return h.activity() != nullptr; }));
+  MenuHarness::changePassword(h.driver(), kEmail, kPassword, "changed-elsewhere");
+  h.activity()->fFinish(3);
+  ASSERT_TRUE(h.until([&] { return h.activity() == nullptr; }));
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_EQ(FakeActivity::heard, std::vector<std::string>{"Error_Terminate"});
+  EXPECT_TRUE(h.shown("mcErrorMsg"));
+  EXPECT_FALSE(h.text("mcErrorMsg/tfMsg").empty());
+  EXPECT_TRUE(h.shown("mcPopup_Activity"));
+  h.click("mcErrorMsg/pbClose");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_FALSE(h.shown("mcErrorMsg"));
+  EXPECT_TRUE(h.shown("mcForm"));
+  EXPECT_EQ(h.frame("mcForm"), 1);
+  EXPECT_EQ(h.menu().mParentID, 0);
+}
+
+}  // namespace
