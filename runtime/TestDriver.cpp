@@ -14,13 +14,15 @@ TestDriver::TestDriver(const std::vector<std::pair<std::string, std::string>>& v
   std::string tmpl = (fs::temp_directory_path() / "ovan-test-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw Error("TestDriver: cannot make a temporary folder");
   mFolder = tmpl;
-  fs::create_directories(courseFolder());
+  mCourse = mFolder + "/course";
+  fs::create_directories(mCourse);
   fs::create_directories(storage());
   Settings s;
-  s.set("course", courseFolder());
+  s.set("course", mCourse);
   s.set("storage", storage());
   s.set("home", mFolder + "/home");
   for (const auto& [k, v] : vSettings) s.set(k, v);
+  mCourse = s.get("course");
   runtime().start(s, std::make_unique<VirtualClock>());
   runtime().recordSignals(true);
 }

@@ -1,6 +1,7 @@
-// Drives the runtime in tests: a fresh runtime on a virtual clock with its course folder and
-// private storage in a new temporary folder; scenes from module text; pointer and key input on
-// elements found by name path; time moved by hand; the trace of delivered signals.
+// Drives the runtime in tests and checks: a fresh runtime on a virtual clock with its course
+// folder (unless one is given) and private storage in a new temporary folder; scenes from module
+// text; pointer and key input on elements found by name path; time moved by hand; the trace of
+// delivered signals.
 #pragma once
 
 #include <memory>
@@ -11,14 +12,15 @@
 
 class TestDriver {
  public:
-  // vSettings are "key", "value" pairs over the defaults (course and storage are set here).
+  // vSettings are "key", "value" pairs over the defaults (course and storage are set here); a
+  // "course" pair runs an existing course folder in place of the temporary one.
   explicit TestDriver(const std::vector<std::pair<std::string, std::string>>& vSettings = {});
   ~TestDriver();
   TestDriver(const TestDriver&) = delete;
   TestDriver& operator=(const TestDriver&) = delete;
 
   Runtime& runtime() { return Runtime::get(); }
-  std::string courseFolder() const { return mFolder + "/course"; }
+  std::string courseFolder() const { return mCourse; }
   std::string storage() const { return mFolder + "/storage"; }
 
   void writeFile(const std::string& vRelPath, const std::string& vContent);
@@ -46,4 +48,5 @@ class TestDriver {
 
  private:
   std::string mFolder;
+  std::string mCourse;
 };
