@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Aes128Command.h"
+#include "CheckCommand.h"
 #include "NetinfoCommand.h"
 #include "Sha256Command.h"
 #include "UnpackCommand.h"
@@ -17,6 +18,7 @@ std::vector<std::unique_ptr<Command>> commands() {
   table.push_back(std::make_unique<Aes128Command>());
   table.push_back(std::make_unique<UnpackCommand>());
   table.push_back(std::make_unique<NetinfoCommand>());
+  table.push_back(std::make_unique<CheckCommand>());
   return table;
 }
 
