@@ -580,3 +580,70 @@ TEST_F(MenuTest, AServiceFailureDuringPlayEndsTheActivityAndSignsOut) {
 }
 
 }  // namespace
+
+namespace {
+
+std::uint32_t crc32(const std::string& vData) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : vData) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+// A ZIP archive of stored entries with its central directory, as the store ships the file.
+void writeZip(const std::string& vPath,
+              const std::vector<std::pair<std::string, std::string>>& vEntries) {
+  std::filesystem::create_directories(std::filesystem::path(vPath).parent_path());
+  std::ofstream f(vPath, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  std::vector<std::uint32_t> offsets;
+  for (const auto& [name, data] : vEntries) {
+    offsets.push_back(static_cast<std::uint32_t>(f.tellp()));
+    u32(0x04034B50), u16(10), u16(0), u16(0), u32(0), u32(crc32(data));
+    u32(static_cast<std::uint32_t>(data.size())), u32(static_cast<std::uint32_t>(data.size()));
+    u16(static_cast<std::uint16_t>(name.size())), u16(0);
+    f << name << data;
+  }
+  auto start = static_cast<std::uint32_t>(f.tellp());
+  for (std::size_t i = 0; i < vEntries.size(); ++i) {
+    const auto& [name, data] = vEntries[i];
+    u32(0x02014B50), u16(20), u16(10), u16(0), u16(0), u32(0), u32(crc32(data));
+    u32(static_cast<std::uint32_t>(data.size())), u32(static_cast<std::uint32_t>(data.size()));
+    u16(static_cast<std::uint16_t>(name.size())), u16(0), u16(0), u16(0), u16(0), u32(0);
+    u32(offsets[i]);
+    f << name;
+  }
+  auto size = static_cast<std::uint32_t>(f.tellp()) - start;
+  u32(0x06054B50), u16(0), u16(0), u16(static_cast<std::uint16_t>(vEntries.size()));
+  u16(static_cast<std::uint16_t>(vEntries.size())), u32(size), u32(start), u16(0);
+}
+
+TEST_F(MenuTest, OnAndroidUnpacksTheExpansionFileAndPlaysFromIt) {
+  MenuHarness h(service, {{"platform", "AND"}});
+  const std::string home = Runtime::get().settings().get("home");
+  const std::string obb = home +
+                          "/Android/obb/air.com.Ovanlearning.kivoriamobile/"
+                          "main.1004000.air.com.Ovanlearning.kivoriamobile.obb";
+  writeZip(
+      obb,
+      {{"LVL01_U01A01.ovm",
+        R"({"version":1,"class":"FakeActivity","root":"Main","symbols":{"Main":{"type":"clip"}}})"}});
+  h.start();
+  EXPECT_FALSE(std::filesystem::exists(obb));
+  const std::string unpacked =
+      h.driver().storage() + "/com.Ovanlearning.kivoriamobile/LVL01_U01A01.ovm";
+  EXPECT_TRUE(std::filesystem::exists(unpacked));
+  EXPECT_TRUE(Runtime::get().host().keepAwake);
+  EXPECT_EQ(Runtime::get().host().audioMode, "ambient");
+  EXPECT_EQ(Runtime::get().host().orientation, "portrait");
+  h.menu().mActivityID = "LVL01_U01A01";
+  h.menu().pState("LoadActivity");
+  ASSERT_TRUE(h.until([&] { return h.activity() != nullptr; }));
+  EXPECT_EQ(std::filesystem::weakly_canonical(h.activity()->pUrl()),
+            std::filesystem::weakly_canonical(unpacked));
+}
+
+}  // namespace
