@@ -315,7 +315,8 @@ bool Node::hitsDrawing(Point p) const {
   }
   for (auto it = mChildren.rbegin(); it != mChildren.rend(); ++it) {
     const auto& c = *it;
-    if (c->mVisible && c->hitsDrawing(c->localMatrix().inverted().apply(p))) return true;
+    const Matrix m = c->localMatrix();
+    if (c->mVisible && !m.singular() && c->hitsDrawing(m.inverted().apply(p))) return true;
   }
   return mGraphics && mGraphics->hits(p);
 }

@@ -26,6 +26,9 @@ struct Matrix {
   Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   Matrix inverted() const;
   Rect apply(const Rect& r) const;
+  // A matrix that squeezes the plane to a line or a point (a scale of 0): what it places covers
+  // no point, though its inverse takes every point to the origin.
+  bool singular() const { return a * d - b * c == 0; }
 };
 
 class Node final : public Element {

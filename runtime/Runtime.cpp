@@ -630,8 +630,9 @@ std::shared_ptr<Node> Runtime::pickIn(const std::shared_ptr<Node>& c, Point p) c
   const auto& kids = c->children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     const auto& child = *it;
-    if (!child->visible()) continue;
-    Point q = child->localMatrix().inverted().apply(p);
+    const Matrix m = child->localMatrix();
+    if (!child->visible() || m.singular()) continue;
+    Point q = m.inverted().apply(p);
     if (child->isContainer()) {
       if (!child->mouseChildren()) {
         if (child->mouseEnabled() && child->hitsDrawing(q)) return child;
