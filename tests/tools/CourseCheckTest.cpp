@@ -1,6 +1,6 @@
 // The course check on a tiny course whose activity class is the test's own: a module that
-// reaches its result through a drag and two clicks, one whose artwork lacks an element, and the
-// faults of the exchange with the menu that the check must catch.
+// reaches its result through a drag and typing on a keypad, one whose artwork lacks an element, and
+// the faults of the exchange with the menu that the check must catch.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ const std::string kCourse = std::string(OVAN_TEST_DATA) + "/fixtures/course";
 enum class Fault { None, BadStars, NoReady, NextStays, QuitsAtStart };
 Fault gFault = Fault::None;
 
-// Drag "hsItem" onto "mcDrop_A", press "pbDone": the result goes to the menu; "Play_Result"
-// shows "pbNextActivity", which leaves with the record.
+// Drag "hsItem" onto "mcDrop_A", type on the keypad that then shows and press Enter: the result
+// goes to the menu; "Play_Result" shows "pbNextActivity", which leaves with the record.
 class cQuizTest : public cModule, public Stateful {
  public:
   static inline const std::string ClassName = "cQuizTest";
@@ -48,7 +48,8 @@ class cQuizTest : public cModule, public Stateful {
       cSys::fEndDrag();
       if (fGetChild("mcDrop_A").as<cDisplayObject>()->fHitTestPos()) {
         mState = "Placed";
-        fGetChild("pbDone").as<cDisplayObject>()->pVisible(true);
+        fGetChild("pbInput_1").as<cDisplayObject>()->pVisible(true);
+        fGetChild("pbInput_Enter").as<cDisplayObject>()->pVisible(true);
       }
       return false;
     }
@@ -61,7 +62,9 @@ class cQuizTest : public cModule, public Stateful {
     const std::string name = static_cast<cDisplayObject*>(vTarget)->pName();
     if (name == "hsItem") {
       cSys::fStartDrag(this, "Drag", "Drop", {}, vTarget);
-    } else if (name == "pbDone" && mState == "Placed") {
+    } else if (name == "pbInput_1") {
+      mTyped += "1";
+    } else if (name == "pbInput_Enter" && mState == "Placed" && !mTyped.empty()) {
       mState = "Result";
       cSys::fDispatch(mMenu, "Update_Result", Value(record(false)));
     } else if (name == "pbNextActivity") {
@@ -85,6 +88,7 @@ class cQuizTest : public cModule, public Stateful {
   }
 
   std::string mState;
+  std::string mTyped;
   cObject* mMenu = nullptr;
 };
 
