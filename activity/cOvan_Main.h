@@ -1,0 +1,228 @@
+// The activity engine, base controller of every activity module: walks through the numbered
+// parts, plays their introductions, runs the question cycle and the in-activity menu, scores the
+// parts and hands the result record to the menu that started the activity.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Handle.h"
+#include "Json.h"
+#include "Stateful.h"
+#include "cModule.h"
+#include "cMovieClip.h"
+
+class cOvan_Main : public cModule, public Stateful {
+ public:
+  static inline const std::string ClassName = "cOvan_Main";
+
+  // States; a state's value is its own name.
+  static inline const std::string State_Start = "Start";
+  static inline const std::string State_Idle = "Idle";
+  static inline const std::string State_Init = "Init";
+  static inline const std::string State_GoPart = "GoPart";
+  static inline const std::string State_StartPart = "StartPart";
+  static inline const std::string State_PlayAnimation = "PlayAnimation";
+  static inline const std::string State_PlayVideo = "PlayVideo";
+  static inline const std::string State_GoQuestion = "GoQuestion";
+  static inline const std::string State_PlayQuestion = "PlayQuestion";
+  static inline const std::string State_Evaluate = "Evaluate";
+  static inline const std::string State_Correct = "Correct";
+  static inline const std::string State_TryAgain = "TryAgain";
+  static inline const std::string State_Wrong = "Wrong";
+  static inline const std::string State_ShowAnswer = "ShowAnswer";
+  static inline const std::string State_Repeat = "Repeat";
+  static inline const std::string State_Result = "Result";
+  static inline const std::string State_VideoError = "VideoError";
+
+  // Signals between an activity and the menu that started it.
+  static inline const std::string Signal_Module_Ready = "Module_Ready";
+  static inline const std::string Signal_Update_Result = "Update_Result";
+  static inline const std::string Signal_Play_Result = "Play_Result";
+  static inline const std::string Signal_Error_Terminate = "Error_Terminate";
+  // The engine's own answers: the question repeat, and the end of a score bar's fill.
+  static inline const std::string Signal_Repeat_Question = "Repeat_Question";
+  static inline const std::string Signal_Repeat_Timer = "Repeat_Timer";
+  static inline const std::string Signal_Bar_Scaled = "Bar_Scaled";
+
+  // Part types: the text after the second underscore of "mcPart_<n>_<Type>".
+  static inline const std::string Type_Video = "Video";
+  static inline const std::string Type_Video2 = "Video2";
+  static inline const std::string Type_Animation = "Animation";
+  static inline const std::string Type_Learn = "Learn";
+  static inline const std::string Type_LearnWithSub = "LearnWithSub";
+  static inline const std::string Type_Check = "Check";
+  static inline const std::string Type_Check2 = "Check2";
+  static inline const std::string Type_Check3 = "Check3";
+  static inline const std::string Type_CheckWithSub = "CheckWithSub";
+  static inline const std::string Type_CheckWithSub2 = "CheckWithSub2";
+  static inline const std::string Type_CheckWithSub3 = "CheckWithSub3";
+  static inline const std::string Type_CheckMultiple = "CheckMultiple";
+  static inline const std::string Type_CheckWithCombo = "CheckWithCombo";
+  static inline const std::string Type_CheckWithProgress = "CheckWithProgress";
+  static inline const std::string Type_CheckNoLimit = "CheckNoLimit";
+  static inline const std::string Type_CheckWithListen = "CheckWithListen";
+  static inline const std::string Type_YesNo = "YesNo";
+  static inline const std::string Type_YesNo2 = "YesNo2";
+  static inline const std::string Type_Memory = "Memory";
+  static inline const std::string Type_Record = "Record";
+  static inline const std::string Type_Catch = "Catch";
+  static inline const std::string Type_CatchFree = "CatchFree";
+  static inline const std::string Type_Catch2 = "Catch2";
+  static inline const std::string Type_Drag = "Drag";
+  static inline const std::string Type_Drag2 = "Drag2";
+  static inline const std::string Type_Drag3 = "Drag3";
+  static inline const std::string Type_Drag4 = "Drag4";
+  static inline const std::string Type_Drag5 = "Drag5";
+
+  // The message shown when a video part's video cannot be played.
+  static inline const std::string Message_VideoError = "ERROR - Unable to load/play video.";
+
+  // One part of the activity. The fields a type carries are fixed by the part type table in
+  // the .cpp; a field the type does not carry is empty.
+  struct PartRecord {
+    Handle vMC;
+    std::string vType;
+    std::optional<double> vScore;
+    std::optional<int> vStars;
+    std::optional<int> vTotalQuestions;
+    std::optional<std::vector<Value>> vSubList;
+    std::optional<int> vTurn;
+    std::optional<int> vProgress;
+    std::optional<std::vector<Value>> vSegmentList;
+  };
+
+  // The result of one finished run, as the menu receives it.
+  struct ResultRecord {
+    std::string vID;
+    int vHasScore = 0;
+    int vPercent = 0;
+    int vStars = 0;
+    std::string vTimeStamp;
+    bool vNext = false;
+    // The record as signal data: an object with the six fields under their own names.
+    Json fToJson() const;
+  };
+
+  explicit cOvan_Main(const ElementPtr& vElement);
+  // The element factory of activity modules is the module one.
+  static cObject* fCreate(const ElementPtr& vElement) { return cModule::fCreate(vElement); }
+
+  const std::string& pState() const { return mState; }
+  // Runs the state entry prologue, then the state's entry actions.
+  virtual void pState(const std::string& v);
+  std::string fStateName() const override { return mState; }
+
+  bool fOnSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) override;
+
+  // The current time in UTC as YYYY-MM-DD hh:mm:ss.
+  static std::string fGetTimeStamp();
+  static std::string fFormatTimeStamp(std::time_t vTime);
+  // Stops vMC and every timeline clip below it, depth first.
+  static void fStopAllMC(const ElementPtr& vMC);
+  // The stars of a score from 0 to 100.
+  static int fStarBand(double vScore);
+
+  // Read access for the menu's tests and tools: the parts of the current run and the last result.
+  const std::vector<PartRecord>& pPartList() const { return mPartList; }
+  const std::optional<ResultRecord>& pResult() const { return mResult; }
+  const std::string& pActID() const { return mActID; }
+
+ protected:
+  // Every assignment of pState begins with this: the state is recorded, the messages hidden, and
+  // every player and sound ended without its end signal. Timers and transitions run on.
+  void fStatePrologue(const std::string& v);
+  // "Done" by the current state; each activity class takes its own cases and hands on the rest.
+  virtual void fDone();
+
+  // The entry of Start that every activity class shares: a module started by itself whose file
+  // is not named after its folder hands over to the module file that is, under vClass.
+  void fStartEntry(const std::string& vClass);
+  // The common steps of GoPart: timers ended, "pbSkip" hidden, only part n shown, mPart set.
+  void fGoPartPreamble();
+  // The result procedure: the record of this run from the parts of vCountedTypes (none for an
+  // unscored activity), the message label, and the record to the menu or the message played.
+  void fResultEntry(const std::vector<std::string>& vCountedTypes, bool vHasScore);
+  // Scores a right answer of the current part out of vCount questions and fills its bar.
+  void fScoreRightAnswer(std::size_t vCount);
+  // The feedback of Correct or Wrong (vState) keyed by the question; vHideOption hides the
+  // question's option first.
+  void fPlayFeedback(const std::string& vState, bool vHideOption);
+  // The feedback of TryAgain keyed by the chosen option; vHideOption hides that option first.
+  void fPlayTryAgain(bool vHideOption);
+  // Plays the question clip or sound, answering vSignal.
+  void fPlayQuestion(const std::string& vSignal);
+  // The option click of a Learn page.
+  void fLearnOptionClick(const std::string& vOption);
+  // Goes on to the next part, or to Result after the last.
+  void fNextPart();
+
+  // Helpers on the current part.
+  cMovieClip& fPartClip() const;
+  const PartRecord& fCurrentPart() const;
+  PartRecord& fCurrentPart();
+  const std::string& fPartType() const { return fCurrentPart().vType; }
+  const std::string& fQuestion() const;
+  // A child of the current part, or the empty handle.
+  Handle fPartChild(const std::string& vName) const;
+  // Shows or hides the part's child vName when it is there.
+  void fShowPartChild(const std::string& vName, bool vVisible) const;
+  // Plays vClip from frame 1 to its last frame, answering vSignal.
+  void fPlay(const Handle& vClip, const std::string& vSignal = Signal_Done);
+  // "<Type>_<n>_" of the current part, the start of its sound names.
+  std::string fSoundPrefix() const;
+
+  bool mCompleted = false;
+  std::string mState;
+  Handle mMessages;
+  Handle mPart;
+  std::vector<PartRecord> mPartList;
+  int mPartN = 0;
+  bool mCorrect = false;
+  Handle mAnimation;
+  std::vector<std::string> mQuestionList;
+  int mQuestionN = 0;
+  std::vector<std::string> mAnswerList;
+  std::string mChoice;
+  std::vector<std::string> mChoiceList;
+  int mTryN = 0;
+  int mScore = 0;
+  std::optional<ResultRecord> mResult;
+  std::string mActID;
+  cObject* mMainModule = nullptr;
+
+ private:
+  // A score bar on its way to a part's new score. Every fill lasts the same time, so they end in
+  // the order they began; a bar whose wrapper went away took its fill with it.
+  struct BarFill {
+    Handle bar;
+    const cObject* wrapper;
+    int generation;
+    int part;
+  };
+
+  void fInitEntry();
+  void fGoPartEntry();
+  void fStartPartEntry();
+  void fPlayAnimationEntry();
+  void fPlayQuestionEntry();
+  void fRepeatEntry();
+  bool fOnClick(cObject* vTarget);
+  void fOnStart(const Value& vData);
+  void fOnBarScaled();
+  void fPlayResultMessage();
+  // Ends every player, sound and timer, stops every clip and ends the module with vData.
+  void fLeave(const Value& vData);
+  void fResetLearnPage();
+  void fShowMenuButtons(bool vVisible);
+  PartRecord fNewPartRecord(const Handle& vClip, const std::string& vType) const;
+  int fActivityStars(const std::vector<std::string>& vCountedTypes) const;
+  bool fAtLabel(const std::string& vLabel) const;
+  cMovieClip& fMessagesClip() const;
+
+  std::vector<BarFill> xBarFills;
+  // Grows with every Init, so that a fill begun before a Repeat leaves the new records alone.
+  int xGeneration = 0;
+};
