@@ -14,7 +14,9 @@
 #include "ScriptRunner.h"
 #include "Settings.h"
 #include "cControls.h"
+#include "cHintFind.h"
 #include "cModule.h"
+#include "cOvan_Main.h"
 #include "cOvan_Menu.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +56,8 @@ void runScript(Player& vPlayer, const std::string& vFile) {
 void registerClasses() {
   cControls::fRegister();
   cSys::fAddDefinition<cModule>();
+  cSys::fAddDefinition<cOvan_Main>();
+  cSys::fAddDefinition<cHintFind>();
   for (const auto& c : cOvan_Menu::fClassList()) cSys::fAddDefinition(c);
 }
 
