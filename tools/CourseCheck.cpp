@@ -94,8 +94,11 @@ CourseCheck::Report CourseCheck::check(const std::string& vId) const {
     rt.stop();
   } catch (const std::exception& e) {
     // The first error is the one to report; one raised while the module ends comes after.
-    if (report.ok)
-      report = {vId, false, -1, std::string("on ending: ") + e.what(), "End", report.virtualMs};
+    if (report.ok) {
+      report.ok = false;
+      report.message = std::string("on ending: ") + e.what();
+      report.state = "End";
+    }
   }
   return report;
 }
