@@ -202,7 +202,9 @@ bool Player::step(double vMaxWaitMs) {
   rt.pass();
   rt.render();
   bool timeUp = mOptions.runForMs >= 0 && clock.now() >= mStarted + mOptions.runForMs;
-  return !(mClosed || rt.exitRequested() || timeUp);
+  // With its last module ended, the program has nothing left to show.
+  bool ended = rt.moduleCount() == 0;
+  return !(mClosed || rt.exitRequested() || timeUp || ended);
 }
 
 int Player::run() {
