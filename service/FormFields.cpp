@@ -16,6 +16,14 @@ std::string decode(std::string_view v) {
   std::string out;
   out.reserve(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) {
+    // Runs of plain characters are copied whole.
+    std::size_t plain = v.find_first_of("+%", i);
+    if (plain == std::string_view::npos) plain = v.size();
+    if (plain > i) {
+      out.append(v.data() + i, plain - i);
+      i = plain - 1;
+      continue;
+    }
     if (v[i] == '+') {
       out.push_back(' ');
     } else if (v[i] == '%') {

@@ -6,6 +6,7 @@
 #include "ServiceError.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -62,6 +63,10 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
   mServer.set_read_timeout(10);
   mServer.set_write_timeout(10);
   mServer.set_tcp_nodelay(true);
+  mServer.set_socket_options([this](socket_t vSocket) {
+    httplib::default_socket_options(vSocket);
+    mListenSocket = vSocket;
+  });
   mServer.Post(kEndpoint,
                [this](const httplib::Request& req, httplib::Response& res,
                       const httplib::ContentReader& reader) { serveCommand(req, res, reader); });
@@ -87,8 +92,13 @@ ServiceHost::~ServiceHost() {
 }
 
 int ServiceHost::bind() {
-  if (mSettings.port == 0) return mServer.bind_to_any_port(mSettings.host);
-  return mServer.bind_to_port(mSettings.host, mSettings.port) ? mSettings.port : -1;
+  int port = mSettings.port == 0 ? mServer.bind_to_any_port(mSettings.host)
+             : mServer.bind_to_port(mSettings.host, mSettings.port) ? mSettings.port
+                                                                    : -1;
+  // The library listens with a backlog of 5: many clients connecting at once would see their
+  // handshakes dropped and retried a second later. Listening again only widens the backlog.
+  if (port > 0 && mListenSocket >= 0 && ::listen(mListenSocket, SOMAXCONN) != 0) return -1;
+  return port;
 }
 
 bool ServiceHost::run() {

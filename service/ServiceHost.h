@@ -45,4 +45,5 @@ class ServiceHost {
   std::unique_ptr<CourseService> mService;
   std::unique_ptr<MediaFiles> mMedia;
   httplib::Server mServer;
+  int mListenSocket = -1;  // the last socket the server made for listening
 };
