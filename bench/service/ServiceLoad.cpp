@@ -41,6 +41,7 @@ struct Parent {
   std::int64_t child = 0;
   std::int64_t nextTime = 0;
   json results;
+  std::string resultText;  // results as JSON text, written again when they change
   std::mutex lock;
 };
 
@@ -51,29 +52,41 @@ std::int64_t wallSeconds() {
 }
 
 std::string encode(const std::vector<std::pair<std::string, std::string>>& vFields) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::size_t size = 0;
+  for (const auto& [k, v] : vFields) size += k.size() + 3 * v.size() + 2;
   std::string out;
+  out.reserve(size);
   for (const auto& [k, v] : vFields) {
     if (!out.empty()) out += '&';
-    out += k + "=";
+    out += k;
+    out += '=';
     for (unsigned char c : v) {
       if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
         out += static_cast<char>(c);
       } else {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%%%02X", c);
-        out += hex;
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
       }
     }
   }
   return out;
 }
 
-json post(httplib::Client& vHttp, std::vector<std::pair<std::string, std::string>> vFields) {
+// vKeepResult false: the caller needs only the status of a "success" answer, which is then not
+// parsed, so that the client's own work stays small beside the service's. The service writes
+// JSON without spaces, so a success answer holds this text.
+json post(httplib::Client& vHttp, std::vector<std::pair<std::string, std::string>> vFields,
+          bool vKeepResult) {
   auto res =
       vHttp.Post("/webService/default/index", encode(vFields), "application/x-www-form-urlencoded");
   // A failed exchange reads as an answer of its own, so that the report can name it.
   if (!res) return {{"status", "no answer: " + httplib::to_string(res.error())}};
   if (res->status != 200) return {{"status", "HTTP " + std::to_string(res->status)}};
+  if (!vKeepResult && res->body.find(R"("status":"success")") != std::string::npos &&
+      !res->body.empty() && res->body.back() == '}')
+    return {{"status", "success"}};
   return json::parse(res->body, nullptr, false);
 }
 
@@ -95,7 +108,8 @@ bool envelope(Parent& vParent, const std::string& vCommand,
 // One command for the parent, following "time_sync" as the player does (at most twice): the
 // service asks a client to move on when a time was used before, or lies before its start.
 json call(httplib::Client& vHttp, Parent& vParent, const std::string& vCommand,
-          const std::vector<std::pair<std::string, std::string>>& vExtra, bool& vNoTime) {
+          const std::vector<std::pair<std::string, std::string>>& vExtra, bool& vNoTime,
+          bool vKeepResult = true) {
   vNoTime = false;
   json answer;
   for (int round = 0; round < 3; ++round) {
@@ -106,7 +120,7 @@ json call(httplib::Client& vHttp, Parent& vParent, const std::string& vCommand,
     }
     std::int64_t sent = std::stoll(f[0].second);
     f.insert(f.end(), vExtra.begin(), vExtra.end());
-    answer = post(vHttp, f);
+    answer = post(vHttp, f, vKeepResult);
     if (!answer.is_object() || answer.value("status", "") != "time_sync") return answer;
     std::lock_guard guard(vParent.lock);
     vParent.nextTime =
@@ -154,6 +168,7 @@ void setUp(const Options& vOptions, std::vector<std::unique_ptr<Parent>>& vParen
         p.email = "load" + std::to_string(i) + "-" + tag + "@example.org";
         p.digest = Crypto::sha256Hex("password" + std::to_string(i));
         p.results = resultList(160);
+        p.resultText = p.results.dump();
         bool noTime = false;
         call(http, p, "SignUp",
              {{"email", p.email},
@@ -175,7 +190,7 @@ void setUp(const Options& vOptions, std::vector<std::unique_ptr<Parent>>& vParen
         }
         p.child = a["result"]["id"];
         a = call(http, p, "ResultSync",
-                 {{"child_id", std::to_string(p.child)}, {"result", p.results.dump()}}, noTime);
+                 {{"child_id", std::to_string(p.child)}, {"result", p.resultText}}, noTime);
         if (status(a) != "success") ++failures;
       }
     });
@@ -246,13 +261,14 @@ void run(const Options& vOptions, const std::string& vMode,
                               static_cast<int>(n / 86400 % 28 + 1), static_cast<int>(n / 3600 % 24),
                               static_cast<int>(n / 60 % 60), static_cast<int>(n % 60));
                 p.results[n % 160]["timestamp"] = stamp;
+                p.resultText = p.results.dump();
               }
-              list = p.results.dump();
+              list = p.resultText;
             }
             extra = {{"child_id", std::to_string(p.child)}, {"result", list}};
           }
           bool noTime = false;
-          json a = call(http, p, write ? "ResultSync" : vMode, extra, noTime);
+          json a = call(http, p, write ? "ResultSync" : vMode, extra, noTime, false);
           if (noTime) {
             ++fig.waits;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
