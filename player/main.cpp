@@ -40,12 +40,14 @@ const char* kUsage = R"(usage: ovan [options]
 // Plays a script while the loop runs; time passes on the run's clock.
 void runScript(Player& vPlayer, const std::string& vFile) {
   Runtime& rt = Runtime::get();
+  // A step may end the program (pbQuit); a later step then finds nothing on the screen.
+  bool ended = false;
   auto wait = [&](double vMs) {
     double until = rt.clock().now() + vMs;
-    do {
-      if (!vPlayer.step(std::max(0.0, until - rt.clock().now())))
-        throw Error("the program ended during the script");
-    } while (rt.clock().now() < until);
+    while (!ended) {
+      ended = !vPlayer.step(std::max(0.0, until - rt.clock().now()));
+      if (rt.clock().now() >= until) break;
+    }
   };
   ScriptRunner runner(wait, [&](const std::string& vPath) { vPlayer.screenshot(vPath); });
   runner.runFile(vFile);
