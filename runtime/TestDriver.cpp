@@ -1,6 +1,7 @@
 // The test driver's scenes and input; every input step ends with the loop settled.
 #include "TestDriver.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,21 @@ void TestDriver::writeFile(const std::string& vRelPath, const std::string& vCont
   fs::path p = fs::path(courseFolder()) / vRelPath;
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << vContent;
+}
+
+void TestDriver::writeWav(const std::string& vPath, int vMs) {
+  const int rate = 8000, samples = rate * vMs / 1000;
+  fs::create_directories(fs::path(vPath).parent_path());
+  std::ofstream f(vPath, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  f << "RIFF";
+  u32(36 + samples);
+  f << "WAVEfmt ";
+  u32(16), u16(1), u16(1), u32(rate), u32(rate), u16(1), u16(8);
+  f << "data";
+  u32(samples);
+  for (int i = 0; i < samples; ++i) f.put(static_cast<char>(128 + 40 * std::sin(i * 0.3)));
 }
 
 void TestDriver::writeModule(const std::string& vName, const std::string& vJson) {

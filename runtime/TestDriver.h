@@ -24,6 +24,8 @@ class TestDriver {
   std::string storage() const { return mFolder + "/storage"; }
 
   void writeFile(const std::string& vRelPath, const std::string& vContent);
+  // A WAV file of vMs milliseconds at vPath: the runtime times sounds by their real length.
+  static void writeWav(const std::string& vPath, int vMs);
   void writeModule(const std::string& vName, const std::string& vJson);
   // Writes the module and starts it; returns its root element once its "Start" has arrived.
   ElementPtr startModule(const std::string& vJson, const std::string& vClassName = "",

@@ -54,21 +54,6 @@ class cMenuDouble : public cModule {
   std::vector<Received> received;
 };
 
-// A WAV file of vMs milliseconds; the runtime times sounds by their real length.
-inline void writeWav(const std::string& vPath, int vMs) {
-  const int rate = 8000, samples = rate * vMs / 1000;
-  std::ofstream f(vPath, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  f << "RIFF";
-  u32(36 + samples);
-  f << "WAVEfmt ";
-  u32(16), u16(1), u16(1), u32(rate), u32(rate), u16(1), u16(8);
-  f << "data";
-  u32(samples);
-  for (int i = 0; i < samples; ++i) f.put(static_cast<char>(128 + 40 * std::sin(i * 0.3)));
-}
-
 class FindScene : public ::testing::Test {
  protected:
   static constexpr int QuestionMs = 300;
@@ -121,8 +106,8 @@ class FindScene : public ::testing::Test {
   }
   void write(const std::string& vFile) {
     d.writeModule("U01A01/" + vFile, module.dump());
-    writeWav(d.courseFolder() + "/U01A01/question.wav", QuestionMs);
-    writeWav(d.courseFolder() + "/U01A01/feedback.wav", FeedbackMs);
+    TestDriver::writeWav(d.courseFolder() + "/U01A01/question.wav", QuestionMs);
+    TestDriver::writeWav(d.courseFolder() + "/U01A01/feedback.wav", FeedbackMs);
   }
 
   // The running activity, or null once it has ended.

@@ -37,8 +37,8 @@ TEST(OvanModule, RunsAFindModuleOnItsOwnToItsResult) {
   module["symbols"]["Main"]["children"].array().push_back(
       Json::parse(R"({"name":"mcPart_0_Check3","symbol":"PartCheck3"})"));
   std::ofstream(dir / "U01A01" / "U01A01.ovm") << module.dump();
-  writeWav((dir / "U01A01" / "question.wav").string(), 300);
-  writeWav((dir / "U01A01" / "feedback.wav").string(), 200);
+  TestDriver::writeWav((dir / "U01A01" / "question.wav").string(), 300);
+  TestDriver::writeWav((dir / "U01A01" / "feedback.wav").string(), 200);
   std::ofstream(dir / "answer.script") << R"(# two questions, one try each, then leave
 wait-for state Idle 5000
 click mcPart_0_Check3/rbOption_a

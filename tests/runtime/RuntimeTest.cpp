@@ -279,27 +279,12 @@ TEST_F(ModulesTest, GotoReplacesTheTopModuleAndALoaderAnswersWithTheRoot) {
   EXPECT_NE(d.find("wSub"), nullptr);
 }
 
-// A WAV file of the given length, so that the silent backend times it as the player would.
-void writeWav(const std::string& path, int ms) {
-  const int rate = 8000, samples = rate * ms / 1000;
-  std::ofstream f(path, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  f << "RIFF";
-  u32(36 + samples);
-  f << "WAVEfmt ";
-  u32(16), u16(1), u16(1), u32(rate), u32(rate), u16(1), u16(8);
-  f << "data";
-  u32(samples);
-  for (int i = 0; i < samples; ++i) f.put(static_cast<char>(128 + 40 * std::sin(i * 0.3)));
-}
-
 TEST_F(ModulesTest, SoundsEndAfterTheirRealDurationInListsAndRepeats) {
   d.writeModule("Snd/Snd",
                 R"({"version":1,"class":"Probe","root":"R","symbols":{"R":{"type":"clip"},
     "A.mp3":{"type":"sound","file":"a.wav"}}})");
-  writeWav(d.courseFolder() + "/Snd/a.wav", 300);
-  writeWav(d.courseFolder() + "/Snd/b.wav", 200);
+  TestDriver::writeWav(d.courseFolder() + "/Snd/a.wav", 300);
+  TestDriver::writeWav(d.courseFolder() + "/Snd/b.wav", 200);
   d.runtime().startModule("", "Snd/Snd", cBase::StartAs_Goto, nullptr, "");
   d.settle();
   auto* m = dynamic_cast<Probe*>(d.runtime().topModule());
