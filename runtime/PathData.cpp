@@ -10,9 +10,9 @@
 
 namespace {
 
-class Reader {
+class PathReader {
  public:
-  explicit Reader(const std::string& s) : mText(s) {}
+  explicit PathReader(const std::string& s) : mText(s) {}
 
   void skipSeparators() {
     while (mPos < mText.size() &&
@@ -117,7 +117,7 @@ Point cubicAt(Point a, Point b, Point c, Point d, double t) {
 
 PathData PathData::parse(const std::string& vData) {
   PathData path;
-  Reader r(vData);
+  PathReader r(vData);
   Point cur, start, lastControl;
   char last = 0;
   while (!r.atEnd()) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-int hexValue(char c) {
+int formHexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -13,29 +13,22 @@ int hexValue(char c) {
 }
 
 std::string decode(std::string_view v) {
-  std::string out;
-  out.reserve(v.size());
+  std::string out(v.size(), '\0');
+  char* to = out.data();
   for (std::size_t i = 0; i < v.size(); ++i) {
-    // Runs of plain characters are copied whole.
-    std::size_t plain = v.find_first_of("+%", i);
-    if (plain == std::string_view::npos) plain = v.size();
-    if (plain > i) {
-      out.append(v.data() + i, plain - i);
-      i = plain - 1;
-      continue;
-    }
-    if (v[i] == '+') {
-      out.push_back(' ');
-    } else if (v[i] == '%') {
-      int hi = i + 2 < v.size() ? hexValue(v[i + 1]) : -1;
-      int lo = i + 2 < v.size() ? hexValue(v[i + 2]) : -1;
+    char c = v[i];
+    if (c == '+') {
+      c = ' ';
+    } else if (c == '%') {
+      int hi = i + 2 < v.size() ? formHexValue(v[i + 1]) : -1;
+      int lo = i + 2 < v.size() ? formHexValue(v[i + 2]) : -1;
       if (hi < 0 || lo < 0) throw std::invalid_argument("a form field has a broken % escape");
-      out.push_back(static_cast<char>(hi * 16 + lo));
+      c = static_cast<char>(hi * 16 + lo);
       i += 2;
-    } else {
-      out.push_back(v[i]);
     }
+    *to++ = c;
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Receiver : cObject {
+struct MicReceiver : cObject {
   std::vector<std::pair<std::string, Value>> heard;
   bool fOnSignal(cObject*, const std::string& vSignal, const Value& vData) override {
     heard.emplace_back(vSignal, vData);
@@ -58,7 +58,7 @@ TEST(Microphone, RecordsAKnownSignalAndPlaysItBack) {
   auto mic = std::make_unique<SdlMicrophone>();
   SdlMicrophone* m = mic.get();
   rt.setMic(std::move(mic));
-  Receiver r;
+  MicReceiver r;
   cSys::fStartMic(&r, "SetupMic");
   driver.settle();
   ASSERT_EQ(r.heard.size(), 1u);
@@ -103,7 +103,7 @@ TEST(Microphone, RecordsAKnownSignalAndPlaysItBack) {
 
 TEST(Microphone, SetupAnswersNoMicWithoutABackend) {
   TestDriver driver;
-  Receiver r;
+  MicReceiver r;
   cSys::fStartMic(&r, "SetupMic");
   driver.settle();
   ASSERT_EQ(r.heard.size(), 1u);

@@ -34,7 +34,7 @@ class Machine : public Probe, public Stateful {
   std::string mState = "Idle";
 };
 
-const char* kScene = R"({"version":1,"class":"Machine","root":"Main","symbols":{
+const char* kMachineScene = R"({"version":1,"class":"Machine","root":"Main","symbols":{
   "Main":{"type":"clip","children":[
     {"name":"wGo","type":"container","x":10,"y":10,"children":[
       {"type":"shape","path":"M0 0 H80 V40 H0 Z","fill":"#00aa00"}]},
@@ -43,7 +43,7 @@ const char* kScene = R"({"version":1,"class":"Machine","root":"Main","symbols":{
 struct ScriptTest : ::testing::Test {
   void SetUp() override {
     cSys::fAddDefinition<Machine>();
-    d.startModule(kScene);
+    d.startModule(kMachineScene);
   }
   ScriptRunner runner{[this](double ms) { d.advance(ms); },
                       [this](const std::string& p) { shots.push_back(p); }};

@@ -9,7 +9,7 @@ using testing::HasSubstr;
 
 namespace {
 
-const std::string kCourse = std::string(OVAN_TEST_DATA) + "/fixtures/course";
+const std::string kCheckCourse = std::string(OVAN_TEST_DATA) + "/fixtures/course";
 
 struct Outcome {
   int code = -1;
@@ -31,7 +31,7 @@ Outcome tool(const std::string& vArgs) {
 
 TEST(CheckCommandTest, FailsEveryModuleWhoseClassTheBuildLacks) {
   // The fixture's class is the tests' own: the tool knows it not, as a player would not.
-  Outcome one = tool("check '" + kCourse + "'");
+  Outcome one = tool("check '" + kCheckCourse + "'");
   EXPECT_EQ(one.code, 1) << one.out;
   EXPECT_THAT(one.out, HasSubstr("FAIL  Broken  "));
   EXPECT_THAT(one.out, HasSubstr("FAIL  Quiz  "));
@@ -39,11 +39,11 @@ TEST(CheckCommandTest, FailsEveryModuleWhoseClassTheBuildLacks) {
   EXPECT_THAT(one.out, HasSubstr("2 modules: 0 OK, 2 FAIL\n"));
 
   // Workers give the same lines in the same order.
-  Outcome jobs = tool("check '" + kCourse + "' --jobs 2");
+  Outcome jobs = tool("check '" + kCheckCourse + "' --jobs 2");
   EXPECT_EQ(jobs.code, 1);
   EXPECT_EQ(jobs.out, one.out);
 
-  Outcome chosen = tool("check '" + kCourse + "' Quiz --seed 3");
+  Outcome chosen = tool("check '" + kCheckCourse + "' Quiz --seed 3");
   EXPECT_EQ(chosen.code, 1);
   EXPECT_THAT(chosen.out, testing::Not(HasSubstr("Broken")));
   EXPECT_THAT(chosen.out, HasSubstr("1 module: 0 OK, 1 FAIL\n"));
@@ -52,14 +52,14 @@ TEST(CheckCommandTest, FailsEveryModuleWhoseClassTheBuildLacks) {
 TEST(CheckCommandTest, AnswersAWrongCommandLineWithItsUsage) {
   for (const std::string args :
        {"", "--jobs 0", "--jobs", "--seed x", "--limit-ms -5", "--frobnicate"}) {
-    Outcome r = tool("check " + args + (args.empty() ? "" : " '" + kCourse + "'"));
+    Outcome r = tool("check " + args + (args.empty() ? "" : " '" + kCheckCourse + "'"));
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_THAT(r.out, HasSubstr("usage: ovan-tool check COURSE_FOLDER")) << args;
   }
-  Outcome missing = tool("check '" + kCourse + "/none'");
+  Outcome missing = tool("check '" + kCheckCourse + "/none'");
   EXPECT_EQ(missing.code, 1);
-  EXPECT_THAT(missing.out, HasSubstr("no course folder " + kCourse + "/none"));
-  Outcome empty = tool("check '" + kCourse + "/Quiz'");
+  EXPECT_THAT(missing.out, HasSubstr("no course folder " + kCheckCourse + "/none"));
+  Outcome empty = tool("check '" + kCheckCourse + "/Quiz'");
   EXPECT_EQ(empty.code, 1);
   EXPECT_THAT(empty.out, HasSubstr("no activity modules"));
 }
