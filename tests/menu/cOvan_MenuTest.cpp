@@ -3,10 +3,12 @@
 // the version check, failures during play, and play without the service.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <thread>
 
 #include "MenuHarness.h"
 #include "Runtime.h"
@@ -423,11 +425,19 @@ TEST_F(MenuTest, AskedForANewPasswordChangesItAndGoesOn) {
   h.click("mcForm/pbSubmit");
   ASSERT_TRUE(h.settleIn("Idle"));
   ASSERT_EQ(h.frame("mcForm"), 9);
-  // The temporary password comes by mail; the outbox holds it.
+  // The temporary password comes by mail, which the service writes on its own thread and
+  // renames into the outbox once whole: wait for it, with a bound.
   std::string mail;
-  for (const auto& f : std::filesystem::directory_iterator(service.dataFolder() / "outbox")) {
-    std::ifstream in(f.path());
-    mail.assign(std::istreambuf_iterator<char>(in), {});
+  auto outbox = service.dataFolder() / "outbox";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (mail.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(outbox, ec)) {
+      if (f.path().extension() != ".eml") continue;
+      std::ifstream in(f.path());
+      mail.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (mail.empty()) std::this_thread::yield();
   }
   std::smatch m;
   ASSERT_TRUE(std::regex_search(mail, m, std::regex("password[^:]*:\\s*([A-Za-z0-9]{6,})")))
