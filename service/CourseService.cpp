@@ -2,6 +2,7 @@
 #include "CourseService.h"
 
 #include "Crypto.h"
+#include "ResultListReader.h"
 #include "ServiceError.h"
 
 #include <chrono>
@@ -381,20 +382,24 @@ std::string CourseService::deleteChild(const Request& r) {
 std::string CourseService::resultSync(const Request& r) {
   Caller caller = authenticate(r, false);
   std::int64_t child = ownedChild(r, caller);
-  json offered = json::parse(r.field("result"), nullptr, false);
+  // Most lists are read without a JSON tree; the rest take the full parser and its checks.
+  std::string offeredText = r.field("result");
+  auto entries = ResultListReader::read(offeredText);
   std::vector<ResultEntry> stored;
-  if (offered.is_number_integer() && offered.get<long long>() == 0) {
-    stored = mStore.results(child);
-  } else {
-    std::vector<ResultEntry> entries;
-    try {
-      entries = ResultEntry::listFromJson(offered);
-    } catch (const std::invalid_argument& error) {
-      throw ServiceError(ServiceError::InvalidData,
-                         std::string("The results could not be read: ") + error.what());
+  if (!entries) {
+    json offered = json::parse(offeredText, nullptr, false);
+    if (offered.is_number_integer() && offered.get<long long>() == 0) {
+      stored = mStore.results(child);
+    } else {
+      try {
+        entries = ResultEntry::listFromJson(offered);
+      } catch (const std::invalid_argument& error) {
+        throw ServiceError(ServiceError::InvalidData,
+                           std::string("The results could not be read: ") + error.what());
+      }
     }
-    stored = mStore.mergeResults(child, entries);
   }
+  if (entries) stored = mStore.mergeResults(child, *entries);
   // The list is written out directly: it is the largest answer, and the one sent most often.
   std::string text = R"({"status":"success","result":[)";
   text.reserve(text.size() + stored.size() * 110 + 2);

@@ -6,24 +6,6 @@
 namespace {
 
 constexpr std::size_t kMaxGuidBytes = 128;
-constexpr std::size_t kMaxEntries = 2000;
-
-bool isTimestamp(const std::string& v) {
-  static const char* const kShape = "dddd-dd-dd dd:dd:dd";
-  if (v.size() != 19) return false;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    bool digit = v[i] >= '0' && v[i] <= '9';
-    if (kShape[i] == 'd' ? !digit : v[i] != kShape[i]) return false;
-  }
-  return true;
-}
-
-bool isGuid(const std::string& v) {
-  if (v.empty() || v.size() > kMaxGuidBytes) return false;
-  for (unsigned char c : v)
-    if (c < 0x21 || c > 0x7e) return false;
-  return true;
-}
 
 // has_score is a truth value: 1 or 0, or true or false from a client that writes Booleans.
 int truthValue(const nlohmann::json& v) {
@@ -34,6 +16,23 @@ int truthValue(const nlohmann::json& v) {
 }
 
 }  // namespace
+
+bool ResultEntry::isTimestamp(std::string_view v) {
+  static const char* const kShape = "dddd-dd-dd dd:dd:dd";
+  if (v.size() != 19) return false;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    bool digit = v[i] >= '0' && v[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : v[i] != kShape[i]) return false;
+  }
+  return true;
+}
+
+bool ResultEntry::isGuid(std::string_view v) {
+  if (v.empty() || v.size() > kMaxGuidBytes) return false;
+  for (unsigned char c : v)
+    if (c < 0x21 || c > 0x7e) return false;
+  return true;
+}
 
 ResultEntry ResultEntry::fromJson(const nlohmann::json& vEntry, std::size_t vIndex) {
   std::string where = "result entry " + std::to_string(vIndex) + ": ";

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ResultEntry {
@@ -16,6 +17,10 @@ struct ResultEntry {
   std::string timestamp;
   int star = 0;
 
+  static constexpr std::size_t kMaxEntries = 2000;
+
+  static bool isGuid(std::string_view v);
+  static bool isTimestamp(std::string_view v);
   // Throws std::invalid_argument naming the entry and field that is wrong.
   static ResultEntry fromJson(const nlohmann::json& vEntry, std::size_t vIndex);
   static std::vector<ResultEntry> listFromJson(const nlohmann::json& vList);
