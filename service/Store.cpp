@@ -59,8 +59,13 @@ ConnectionPool::Factory factoryFor(const std::string& vDatabase) {
 Store::Store(const std::string& vDatabase, std::size_t vConnections,
              const std::vector<Country>& vCountries)
     : mPool(factoryFor(vDatabase), vConnections) {
-  if (auto file = sqliteFile(vDatabase))
-    mWriter = std::make_unique<WriteQueue>(std::make_unique<SqliteDatabase>(*file));
+  if (auto file = sqliteFile(vDatabase)) {
+    auto writer = std::make_unique<SqliteDatabase>(*file);
+    // The checkpointer copies the log back; the writer's commits never wait for it.
+    writer->executeScript("PRAGMA wal_autocheckpoint=0");
+    mWriter = std::make_unique<WriteQueue>(std::move(writer));
+    mCheckpointer = std::make_unique<WalCheckpointer>(*file);
+  }
   createSchema(vCountries);
 }
 

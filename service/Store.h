@@ -6,6 +6,7 @@
 
 #include "ConnectionPool.h"
 #include "ResultEntry.h"
+#include "WalCheckpointer.h"
 #include "WriteQueue.h"
 
 #include <cstdint>
@@ -78,5 +79,6 @@ class Store {
   void write(const WriteQueue::Write& vWrite);
 
   ConnectionPool mPool;
-  std::unique_ptr<WriteQueue> mWriter;  // SQLite only
+  std::unique_ptr<WriteQueue> mWriter;             // SQLite only
+  std::unique_ptr<WalCheckpointer> mCheckpointer;  // SQLite only
 };
