@@ -332,7 +332,9 @@ class Runtime {
   std::shared_ptr<Node> mRoot;
   std::unordered_map<const cObject*, Registered> mWrappers;
   std::vector<std::unique_ptr<cObject>> mGraveyard;
-  std::vector<ClassDefinition> mClasses;
+  // A deque, since loaded modules keep pointers to their class: a module's controller may make
+  // more classes known while it is being built (the menu its activity classes).
+  std::deque<ClassDefinition> mClasses;
   bool mDtorDisabled = false;
   bool mDirty = true;
   int mRenderCount = 0;
