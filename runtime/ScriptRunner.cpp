@@ -29,7 +29,13 @@ std::shared_ptr<Node> below(const std::shared_ptr<Node>& vFrom, const std::strin
   return nullptr;
 }
 
+// Where a click on vNode lands: the middle of its box, or for a text that is read, not typed
+// into, the middle of its first character, since a clickable text answers only on its words.
 Point center(const Node& vNode) {
+  if (vNode.kind() == ElementKind::Text && !vNode.editable() && vNode.textLength() > 0) {
+    if (auto c = vNode.charBoundaries(0))
+      return vNode.localToGlobal({c->x + c->width / 2, c->y + c->height / 2});
+  }
   Rect r = vNode.boundsIn(nullptr);
   return {r.x + r.width / 2, r.y + r.height / 2};
 }
