@@ -9,6 +9,7 @@
 #include "cArray.h"
 #include "cClickableText.h"
 #include "cConnect.h"
+#include "cHintFind.h"
 #include "cMovieClip.h"
 #include "cString.h"
 #include "cTextField.h"
@@ -53,7 +54,7 @@ ClassDefinition cOvan_Menu::fDefinition() {
 }
 
 std::vector<ClassDefinition> cOvan_Menu::fClassList() {
-  return {};
+  return {definitionOf<cHintFind>()};
 }
 
 cOvan_Menu::cOvan_Menu(const ElementPtr& vElement) : cModule(vElement), mClassList(fClassList()) {
