@@ -14,7 +14,6 @@
 #include "ScriptRunner.h"
 #include "Settings.h"
 #include "cControls.h"
-#include "cHintFind.h"
 #include "cModule.h"
 #include "cOvan_Main.h"
 #include "cOvan_Menu.h"
@@ -32,6 +31,8 @@ const char* kUsage = R"(usage: ovan [options]
   --run-for MS        end the run after MS milliseconds
   --virtual-clock     with --headless: time runs as fast as the work allows
   --script FILE       play the steps of FILE (see docs/script.md), then end
+  --seed N            start the random source at N (a scripted run starts at 1, so that its
+                      questions come in the same order every time)
   --settings FILE     read the settings from FILE (default ~/.config/ovan/settings.ini)
   --KEY VALUE         any setting: endpoint, media-url, shared-key, storage, home, platform,
                       screen (WxH), test-prefix, print-to (a PDF file instead of the printer)
@@ -59,14 +60,26 @@ void registerClasses() {
   cControls::fRegister();
   cSys::fAddDefinition<cModule>();
   cSys::fAddDefinition<cOvan_Main>();
-  cSys::fAddDefinition<cHintFind>();
   for (const auto& c : cOvan_Menu::fClassList()) cSys::fAddDefinition(c);
+}
+
+unsigned seedNumber(const std::string& vText) {
+  std::size_t used = 0;
+  unsigned long n = 0;
+  try {
+    n = std::stoul(vText, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != vText.size() || vText[0] == '-' || n > 0xFFFFFFFFul)
+    throw Error("ovan: --seed takes a whole number, not \"" + vText + "\"");
+  return static_cast<unsigned>(n);
 }
 
 int run(std::vector<std::string> args) {
   PlayerOptions options;
   bool virtualClock = false;
-  std::string module, script, settingsFile = Settings::defaultFile();
+  std::string module, script, seed, settingsFile = Settings::defaultFile();
   std::vector<std::string> rest;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -83,6 +96,8 @@ int run(std::vector<std::string> args) {
       settingsFile = value();
     } else if (a == "--script") {
       script = value();
+    } else if (a == "--seed") {
+      seed = value();
     } else if (a == "--virtual-clock") {
       virtualClock = true;
     } else {
@@ -118,6 +133,10 @@ int run(std::vector<std::string> args) {
   else
     clock = std::make_unique<RealClock>();
   Runtime::get().start(settings, std::move(clock));
+  if (!seed.empty())
+    Runtime::get().seedRandom(seedNumber(seed));
+  else if (!script.empty())
+    Runtime::get().seedRandom(1);
   PdfPrinter::install(settings);
   int status = 0;
   {
