@@ -1,0 +1,63 @@
+// The shipped demo script, as CI plays it: the player headless on the sample course against a
+// real ovan-service on loopback, ending with status 0 and every screenshot the script names.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "LoopbackService.h"
+#include "Screenshot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDemo = fs::path(OVAN_SOURCE_DIR) / "docs" / "demo.script";
+
+// The files the script's "screenshot" steps write.
+std::vector<std::string> screenshotsOf(const fs::path& vScript) {
+  static const std::regex kStep(R"(^\s*screenshot\s+(\S+)\s*$)");
+  std::vector<std::string> out;
+  std::ifstream in(vScript);
+  std::smatch m;
+  for (std::string line; std::getline(in, line);)
+    if (std::regex_match(line, m, kStep)) out.push_back(m[1]);
+  return out;
+}
+
+TEST(DemoScriptTest, PlaysHeadlessAgainstTheServiceAndWritesEveryScreenshot) {
+  LoopbackService service;
+  fs::path dir = fs::temp_directory_path() / ("ovan-demo-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  // No settings of the user's own reach the run.
+  std::ofstream(dir / "settings.ini").flush();
+  std::string cmd = "cd '" + dir.string() + "' && '" + OVAN_BINARY + "' --settings settings.ini" +
+                    " --course '" + OVAN_SAMPLE_COURSE + "' --storage '" +
+                    (dir / "storage").string() + "' --home '" + (dir / "home").string() + "'" +
+                    " --headless --virtual-clock --endpoint '" + service.endpoint() +
+                    "' --script '" + kDemo.string() + "' 2>&1";
+  std::string output;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::array<char, 4096> buf;
+  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
+  int status = pclose(p);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+
+  auto shots = screenshotsOf(kDemo);
+  EXPECT_GE(shots.size(), 5u);
+  for (const auto& name : shots) {
+    auto image = Screenshot::read((dir / name).string());
+    EXPECT_EQ(image.width, 1024) << name;
+    EXPECT_EQ(image.height, 768) << name;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
