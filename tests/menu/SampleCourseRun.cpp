@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(60);
+constexpr auto kRunPatience = std::chrono::seconds(60);
 
 ElementPtr below(const ElementPtr& vFrom, const std::string& vName) {
   for (int i = 0; i < vFrom->numChildren(); ++i)
@@ -74,7 +74,7 @@ cOvan_Main* SampleCourseRun::activity() const {
 }
 
 bool SampleCourseRun::until(const std::function<bool()>& vDone) {
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  auto deadline = std::chrono::steady_clock::now() + kRunPatience;
   while (!vDone()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     if (mHttp && mHttp->busy()) mHttp->wait(5);
