@@ -1,5 +1,6 @@
 // The shipped demo script, as CI plays it: the player headless on the sample course against a
-// real ovan-service on loopback, ending with status 0 and every screenshot the script names.
+// real ovan-service on loopback, ending with status 0 and every screenshot the script names, and
+// a store that the next run starts from.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,19 +37,22 @@ TEST(DemoScriptTest, PlaysHeadlessAgainstTheServiceAndWritesEveryScreenshot) {
   fs::create_directories(dir);
   // No settings of the user's own reach the run.
   std::ofstream(dir / "settings.ini").flush();
-  std::string cmd = "cd '" + dir.string() + "' && '" + OVAN_BINARY + "' --settings settings.ini" +
-                    " --course '" + OVAN_SAMPLE_COURSE + "' --storage '" +
-                    (dir / "storage").string() + "' --home '" + (dir / "home").string() + "'" +
-                    " --headless --virtual-clock --endpoint '" + service.endpoint() +
-                    "' --script '" + kDemo.string() + "' 2>&1";
-  std::string output;
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::array<char, 4096> buf;
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
-  int status = pclose(p);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  // The exit status, or the output as well when the run failed.
+  auto play = [&](const fs::path& vScript) {
+    std::string cmd = "cd '" + dir.string() + "' && '" + OVAN_BINARY +
+                      "' --settings settings.ini --course '" + OVAN_SAMPLE_COURSE +
+                      "' --storage '" + (dir / "storage").string() + "' --home '" +
+                      (dir / "home").string() + "' --headless --virtual-clock --endpoint '" +
+                      service.endpoint() + "' --script '" + vScript.string() + "' 2>&1";
+    std::string output;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return std::string("popen failed");
+    std::array<char, 4096> buf;
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
+    int status = pclose(p);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::string("status 0") : output;
+  };
+  ASSERT_EQ(play(kDemo), "status 0");
 
   auto shots = screenshotsOf(kDemo);
   EXPECT_GE(shots.size(), 5u);
@@ -57,6 +61,12 @@ TEST(DemoScriptTest, PlaysHeadlessAgainstTheServiceAndWritesEveryScreenshot) {
     EXPECT_EQ(image.width, 1024) << name;
     EXPECT_EQ(image.height, 768) << name;
   }
+
+  // The run ended with the store whole: the next one starts signed in, on the map with the stars.
+  std::ofstream(dir / "again.script") << "wait-for element mcMap/mcStar_1_1\n"
+                                         "wait-for state Idle\n"
+                                         "expect element pbSignOut\n";
+  EXPECT_EQ(play(dir / "again.script"), "status 0");
   fs::remove_all(dir);
 }
 
