@@ -166,14 +166,24 @@ void Player::handle(const void* vEvent) {
       rt.keyDown(e.text.text, e.text.text);
       break;
     case SDL_KEYDOWN:
+      // The player's own key: it never reaches the program.
+      if (e.key.keysym.sym == SDLK_F11) {
+        if (e.key.repeat == 0) mWindow->setFullScreen(!mWindow->fullScreen());
+        break;
+      }
       if (!printable(e.key.keysym.sym, e.key.keysym.mod)) rt.keyDown(keyName(e.key.keysym.sym), "");
       break;
     case SDL_KEYUP:
+      if (e.key.keysym.sym == SDLK_F11) break;
       rt.keyUp(keyName(e.key.keysym.sym));
       break;
     default:
       break;
   }
+}
+
+bool Player::fullScreen() const {
+  return mWindow && mWindow->fullScreen();
 }
 
 bool Player::step(double vMaxWaitMs) {

@@ -7,6 +7,7 @@
 //   --headless        no window, no sound: the same pictures drawn in memory
 //   --screenshot PATH a PNG of the stage written when the run ends
 //   --run-for MS      end the run after MS milliseconds (of the virtual clock, if the run has one)
+// In a window, F11 switches between full screen and a window.
 #pragma once
 
 #include <limits>
@@ -51,6 +52,8 @@ class Player {
   // What the player shows: the window's content, or the stage drawn headless.
   void screenshot(const std::string& vPath);
   bool closed() const { return mClosed; }
+  // Whether the window is full screen now (F11 switches); false headless.
+  bool fullScreen() const;
 
  private:
   void handle(const void* vEvent);

@@ -49,6 +49,15 @@ std::uint32_t SdlDisplay::windowId() const {
   return SDL_GetWindowID(mWindow);
 }
 
+void SdlDisplay::setFullScreen(bool vFullScreen) {
+  SDL_SetWindowFullscreen(mWindow, vFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  relayout();
+}
+
+bool SdlDisplay::fullScreen() const {
+  return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
 void SdlDisplay::relayout() {
   int ow = 0, oh = 0, ww = 0, wh = 0;
   SDL_GetRendererOutputSize(mSdl, &ow, &oh);

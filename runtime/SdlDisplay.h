@@ -25,6 +25,9 @@ class SdlDisplay final : public Display {
   void present(const Node& vRoot) override;
   // The window changed size or was uncovered: lay the stage out again and show it.
   void relayout();
+  // Full screen on the desktop's resolution, or back to a window.
+  void setFullScreen(bool vFullScreen);
+  bool fullScreen() const;
   // A window point (in window coordinates) as a stage point.
   Point toStage(int vX, int vY) const;
   std::uint32_t windowId() const;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "Error.h"
@@ -56,6 +57,45 @@ const std::vector<std::pair<std::string, std::string>>& Settings::defaults() {
 
 Settings::Settings() {
   for (const auto& [k, v] : defaults()) mValues[k] = v;
+}
+
+void Settings::writeValue(const std::string& vPath, const std::string& vKey,
+                          const std::string& vValue) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> lines;
+  bool written = false;
+  {
+    std::ifstream in(vPath);
+    for (std::string line; std::getline(in, line);) {
+      std::string body = trim(line.substr(0, line.find('#')));
+      auto eq = body.find('=');
+      if (!written && eq != std::string::npos && trim(body.substr(0, eq)) == vKey) {
+        line = vKey + " = " + vValue;
+        written = true;
+      }
+      lines.push_back(line);
+    }
+  }
+  if (!written) lines.push_back(vKey + " = " + vValue);
+  fs::path path(vPath);
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  fs::path tmp = path;
+  tmp += ".new";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    for (const auto& l : lines) out << l << '\n';
+    out.flush();
+    if (!out) {
+      fs::remove(tmp, ec);
+      throw Error("settings " + vPath + ": cannot be written");
+    }
+  }
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    throw Error("settings " + vPath + ": cannot be replaced");
+  }
 }
 
 std::string Settings::defaultFile() {

@@ -22,6 +22,10 @@ class Settings {
   std::string get(const std::string& vKey) const;
   void set(const std::string& vKey, const std::string& vValue);
   bool has(const std::string& vKey) const { return mValues.count(vKey) > 0; }
+  // Writes "vKey = vValue" into the settings file at vPath, in place of the key's line or after
+  // the last one, keeping every other line; the file is replaced whole, or left as it was.
+  static void writeValue(const std::string& vPath, const std::string& vKey,
+                         const std::string& vValue);
   // The default settings file: $XDG_CONFIG_HOME/ovan/settings.ini.
   static std::string defaultFile();
 
