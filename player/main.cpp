@@ -35,7 +35,10 @@ const char* kUsage = R"(usage: ovan [options]
                       questions come in the same order every time)
   --settings FILE     read the settings from FILE (default ~/.config/ovan/settings.ini)
   --KEY VALUE         any setting: endpoint, media-url, shared-key, storage, home, platform,
-                      screen (WxH), test-prefix, print-to (a PDF file instead of the printer)
+                      screen (WxH), fullscreen (1 or 0), test-prefix, print-to (a PDF file
+                      instead of the printer)
+In a window, F11 switches between full screen and a window; the choice is written back into the
+settings file (fullscreen) for the next start.
 )";
 
 // Plays a script while the loop runs; time passes on the run's clock.
@@ -112,6 +115,9 @@ int run(std::vector<std::string> args) {
   rest = settings.loadFlags(rest);
   if (!rest.empty()) throw Error("ovan: unknown argument " + rest.front() + " (see --help)");
   if (virtualClock && !options.headless) throw Error("ovan: --virtual-clock needs --headless");
+  // The settings keep the window's full-screen choice; --window overrides it for one run.
+  const bool settingFullScreen = settings.get("fullscreen") != "0";
+  options.fullScreen = options.fullScreen && settingFullScreen;
 
   std::string start = Main::MenuModule;
   if (!module.empty()) {
@@ -152,6 +158,9 @@ int run(std::vector<std::string> args) {
       runScript(player, script);
       if (!options.screenshot.empty()) player.screenshot(options.screenshot);
     }
+    // F11 switched the window: the next start opens it the same way.
+    if (!options.headless && player.fullScreen() != options.fullScreen)
+      Settings::writeValue(settingsFile, "fullscreen", player.fullScreen() ? "1" : "0");
   }
   Runtime::get().stop();
   return status;
