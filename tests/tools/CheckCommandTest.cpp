@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "RunCommand.h"
+
 using testing::HasSubstr;
 
 namespace {
@@ -19,14 +21,8 @@ struct Outcome {
 // Runs ovan-tool with vArgs (none holds a quote); the output holds both streams.
 Outcome tool(const std::string& vArgs) {
   const std::string command = std::string("'") + OVAN_TOOL + "' " + vArgs + " 2>&1";
-  Outcome result;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    result.out.append(buffer, n);
-  const int status = pclose(pipe);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  CommandRun run = runCommand(command);
+  return {run.code, run.out};
 }
 
 TEST(CheckCommandTest, FailsEveryModuleWhoseClassTheBuildLacks) {

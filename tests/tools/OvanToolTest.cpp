@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "../support/ZipBuilder.h"
+#include "RunCommand.h"
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -40,13 +41,8 @@ class OvanToolTest : public testing::Test {
     std::string command = quote(OVAN_TOOL);
     for (const std::string& a : vArgs) command += " " + quote(a);
     command += " 2>" + quote((mRoot / "err").string());
-    Outcome result;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      result.out.append(buffer, n);
-    const int status = pclose(pipe);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    CommandRun run = runCommand(command);
+    Outcome result{run.code, run.out, ""};
     std::ifstream err(mRoot / "err");
     std::stringstream text;
     text << err.rdbuf();
