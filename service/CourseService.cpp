@@ -237,8 +237,12 @@ void CourseService::claimToken(std::int64_t vParentId, const Request& vRequest) 
   throw TimeSync{*next - vRequest.now};
 }
 
-CourseService::Caller CourseService::authenticate(const Request& vRequest, bool vTemporaryToo) {
-  auto parent = vRequest.parentId > 0 ? mStore.parentById(vRequest.parentId) : std::nullopt;
+CourseService::Caller CourseService::authenticate(const Request& vRequest, bool vTemporaryToo,
+                                                  bool vWithChildren) {
+  std::optional<Store::Parent> parent;
+  if (vRequest.parentId > 0)
+    parent = vWithChildren ? mStore.parentWithChildren(vRequest.parentId)
+                           : mStore.parentById(vRequest.parentId);
   if (!parent)
     throw ServiceError(ServiceError::UnknownAccount,
                        "This account is not known. Please sign in again.");
@@ -355,9 +359,9 @@ std::string CourseService::changePassword(const Request& r) {
 }
 
 std::string CourseService::accountSync(const Request& r) {
-  Caller caller = authenticate(r, false);
+  Caller caller = authenticate(r, false, true);
   json children = json::array();
-  for (const auto& c : mStore.children(caller.parent.id))
+  for (const auto& c : caller.parent.children)
     children.push_back({{"id", c.id}, {"full_name", c.fullName}});
   return success({{"parent_id", caller.parent.id}, {"child", std::move(children)}});
 }
@@ -381,16 +385,15 @@ std::string CourseService::deleteChild(const Request& r) {
 
 std::string CourseService::resultSync(const Request& r) {
   Caller caller = authenticate(r, false);
-  std::int64_t child = ownedChild(r, caller);
+  std::int64_t child = r.number("child_id");
+  auto stored = mStore.ownedResults(caller.parent.id, child);
+  if (!stored) throw ServiceError(ServiceError::UnknownChild, "This child is not known.");
   // Most lists are read without a JSON tree; the rest take the full parser and its checks.
   std::string offeredText = r.field("result");
   auto entries = ResultListReader::read(offeredText);
-  std::vector<ResultEntry> stored;
   if (!entries) {
     json offered = json::parse(offeredText, nullptr, false);
-    if (offered.is_number_integer() && offered.get<long long>() == 0) {
-      stored = mStore.results(child);
-    } else {
+    if (!offered.is_number_integer() || offered.get<long long>() != 0) {
       try {
         entries = ResultEntry::listFromJson(offered);
       } catch (const std::invalid_argument& error) {
@@ -399,13 +402,13 @@ std::string CourseService::resultSync(const Request& r) {
       }
     }
   }
-  if (entries) stored = mStore.mergeResults(child, *entries);
+  if (entries) mStore.mergeResults(child, *stored, *entries);
   // The list is written out directly: it is the largest answer, and the one sent most often.
   std::string text = R"({"status":"success","result":[)";
-  text.reserve(text.size() + stored.size() * 110 + 2);
-  for (std::size_t i = 0; i < stored.size(); ++i) {
+  text.reserve(text.size() + stored->size() * 110 + 2);
+  for (std::size_t i = 0; i < stored->size(); ++i) {
     if (i > 0) text += ',';
-    stored[i].appendJson(text);
+    (*stored)[i].appendJson(text);
   }
   text += "]}";
   return text;

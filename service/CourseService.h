@@ -57,7 +57,8 @@ class CourseService {
   // neither (empty).
   std::string matchingDigest(const Store::Parent& vParent, const Request& vRequest,
                              bool vTemporaryToo, bool& vTemporary) const;
-  Caller authenticate(const Request& vRequest, bool vTemporaryToo);
+  // vWithChildren reads the parent's children along with the parent.
+  Caller authenticate(const Request& vRequest, bool vTemporaryToo, bool vWithChildren = false);
   void claimToken(std::int64_t vParentId, const Request& vRequest);
   std::int64_t ownedChild(const Request& vRequest, const Caller& vCaller);
   void sendTemporaryPassword(const Store::Parent& vParent, std::int64_t vNow);

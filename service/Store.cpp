@@ -4,6 +4,8 @@
 #include "PostgresDatabase.h"
 #include "SqliteDatabase.h"
 
+#include <algorithm>
+#include <bit>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +13,8 @@
 namespace {
 
 constexpr int kSchemaVersion = 1;
+// The most result rows one statement writes.
+constexpr std::size_t kUpsertChunk = 128;
 
 std::int64_t toInt(const std::optional<std::string>& v) {
   return v ? std::stoll(*v) : 0;
@@ -39,6 +43,17 @@ class WriteTransaction {
   bool mOpen = true;
 };
 
+// A parent from the first five columns of a row.
+Store::Parent parentFrom(Database::Row& vRow) {
+  Store::Parent p;
+  p.id = toInt(vRow[0]);
+  p.email = std::move(vRow[1]).value_or("");
+  p.sealedDigest = std::move(vRow[2]).value_or("");
+  p.sealedTemporary = std::move(vRow[3]);
+  p.temporaryExpires = toInt(vRow[4]);
+  return p;
+}
+
 std::optional<std::filesystem::path> sqliteFile(const std::string& vDatabase) {
   if (vDatabase.rfind("sqlite:", 0) != 0) return std::nullopt;
   std::filesystem::path file = vDatabase.substr(7);
@@ -52,6 +67,44 @@ ConnectionPool::Factory factoryFor(const std::string& vDatabase) {
   if (vDatabase.rfind("postgresql://", 0) == 0 || vDatabase.rfind("postgres://", 0) == 0)
     return [vDatabase] { return std::make_unique<PostgresDatabase>(vDatabase); };
   throw std::invalid_argument("database: expected sqlite:PATH or postgresql://...");
+}
+
+// Upserts vCount entries from vFrom, one statement a chunk; answers how many rows the guard let
+// through.
+std::size_t upsertResults(Database& vDb, std::int64_t vChildId,
+                          const std::vector<const ResultEntry*>& vEntries, std::size_t vFrom,
+                          std::size_t vCount) {
+  std::size_t written = 0;
+  // Chunks of a power of two rows, so that a connection prepares few distinct statements.
+  while (vCount > 0) {
+    std::size_t rows = std::bit_floor(vCount);
+    std::string sql =
+        "INSERT INTO results (child_id, guid, has_score, percent, stamp, star) VALUES ";
+    std::vector<Database::Value> params;
+    params.reserve(1 + rows * 5);
+    params.emplace_back(vChildId);
+    for (std::size_t i = 0; i < rows; ++i) {
+      const ResultEntry& e = *vEntries[vFrom + i];
+      std::size_t n = params.size() + 1;
+      if (i > 0) sql += ',';
+      sql += "($1, $" + std::to_string(n) + ", $" + std::to_string(n + 1) + ", $" +
+             std::to_string(n + 2) + ", $" + std::to_string(n + 3) + ", $" + std::to_string(n + 4) +
+             ")";
+      params.emplace_back(e.guid);
+      params.emplace_back(static_cast<std::int64_t>(e.has_score));
+      params.emplace_back(e.percent);
+      params.emplace_back(e.timestamp);
+      params.emplace_back(static_cast<std::int64_t>(e.star));
+    }
+    sql +=
+        " ON CONFLICT (child_id, guid) DO UPDATE SET has_score = excluded.has_score,"
+        " percent = excluded.percent, stamp = excluded.stamp, star = excluded.star"
+        " WHERE excluded.stamp > results.stamp RETURNING id";
+    written += vDb.query(sql, params).size();
+    vFrom += rows;
+    vCount -= rows;
+  }
+  return written;
 }
 
 }  // namespace
@@ -140,12 +193,19 @@ std::optional<Store::Parent> Store::parentWhere(const char* vColumn, Database::V
                             vColumn + " = $1",
                         {std::move(vValue)});
   if (rows.empty()) return std::nullopt;
-  Parent p;
-  p.id = toInt(rows[0][0]);
-  p.email = rows[0][1].value_or("");
-  p.sealedDigest = rows[0][2].value_or("");
-  p.sealedTemporary = rows[0][3];
-  p.temporaryExpires = toInt(rows[0][4]);
+  return parentFrom(rows[0]);
+}
+
+std::optional<Store::Parent> Store::parentWithChildren(std::int64_t vId) {
+  auto db = mPool.lease();
+  auto rows = db->query(
+      "SELECT p.id, p.email, p.digest, p.temp_digest, p.temp_expires, c.id, c.full_name"
+      " FROM parents p LEFT JOIN children c ON c.parent_id = p.id WHERE p.id = $1 ORDER BY c.id",
+      {vId});
+  if (rows.empty()) return std::nullopt;
+  Parent p = parentFrom(rows[0]);
+  for (auto& row : rows)
+    if (row[5]) p.children.push_back({toInt(row[5]), std::move(row[6]).value_or("")});
   return p;
 }
 
@@ -239,34 +299,89 @@ std::vector<ResultEntry> Store::results(std::int64_t vChildId) {
   return out;
 }
 
+std::optional<std::vector<ResultEntry>> Store::ownedResults(std::int64_t vParentId,
+                                                            std::int64_t vChildId) {
+  auto db = mPool.lease();
+  // No row: not the parent's child. One row without a guid: the child has no results yet.
+  auto rows = db->query(
+      "SELECT r.guid, r.has_score, r.percent, r.stamp, r.star FROM children c"
+      " LEFT JOIN results r ON r.child_id = c.id WHERE c.id = $1 AND c.parent_id = $2"
+      " ORDER BY r.id",
+      {vChildId, vParentId});
+  if (rows.empty()) return std::nullopt;
+  std::vector<ResultEntry> out;
+  out.reserve(rows.size());
+  for (auto& row : rows) {
+    if (!row[0]) continue;
+    ResultEntry& e = out.emplace_back();
+    e.guid = std::move(*row[0]);
+    e.has_score = static_cast<int>(toInt(row[1]));
+    e.percent = std::move(row[2]).value_or("0");
+    e.timestamp = std::move(row[3]).value_or("");
+    e.star = static_cast<int>(toInt(row[4]));
+  }
+  return out;
+}
+
 std::vector<ResultEntry> Store::mergeResults(std::int64_t vChildId,
                                              const std::vector<ResultEntry>& vOffered) {
-  std::vector<ResultEntry> stored = results(vChildId);
-  // Views into the two lists, which outlive the map.
-  std::unordered_map<std::string_view, std::string_view> newest;
-  newest.reserve(stored.size() + vOffered.size());
-  for (const auto& e : stored) newest[e.guid] = e.timestamp;
-  // Only what would win is written, so that a list the service already holds costs no write;
-  // the guard in the statement keeps the rule when another request wrote in between.
-  std::vector<const ResultEntry*> winners;
-  for (const auto& e : vOffered) {
-    auto it = newest.find(e.guid);
-    if (it != newest.end() && e.timestamp <= it->second) continue;
-    newest[e.guid] = e.timestamp;
-    winners.push_back(&e);
+  std::vector<ResultEntry> list = results(vChildId);
+  mergeResults(vChildId, list, vOffered);
+  return list;
+}
+
+void Store::mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
+                         const std::vector<ResultEntry>& vOffered) {
+  // Each guid's newest entry, stored or offered, and where it stands in the list; the keys are
+  // views into the two lists, which stay as they are until the map is done with.
+  std::vector<const ResultEntry*> newest;
+  newest.reserve(vList.size() + vOffered.size());
+  std::unordered_map<std::string_view, std::size_t> place;
+  place.reserve(vList.size() + vOffered.size());
+  for (const auto& e : vList) {
+    place.emplace(e.guid, newest.size());
+    newest.push_back(&e);
   }
-  if (winners.empty()) return stored;
-  write([&](Database& db) {
-    for (const ResultEntry* e : winners)
-      db.query(
-          "INSERT INTO results (child_id, guid, has_score, percent, stamp, star)"
-          " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (child_id, guid) DO UPDATE SET"
-          " has_score = excluded.has_score, percent = excluded.percent,"
-          " stamp = excluded.stamp, star = excluded.star WHERE excluded.stamp > results.stamp",
-          {vChildId, e->guid, static_cast<std::int64_t>(e->has_score), e->percent, e->timestamp,
-           static_cast<std::int64_t>(e->star)});
-  });
-  return results(vChildId);
+  // Only what would win is written, so that a list the service already holds costs no write;
+  // a guid offered twice is written once, with its newest entry.
+  std::vector<bool> changed(vList.size(), false);
+  for (const auto& e : vOffered) {
+    auto [it, added] = place.try_emplace(e.guid, newest.size());
+    if (added) {
+      newest.push_back(&e);
+      changed.push_back(true);
+    } else if (e.timestamp > newest[it->second]->timestamp) {
+      newest[it->second] = &e;
+      changed[it->second] = true;
+    }
+  }
+  std::vector<const ResultEntry*> winners;
+  for (std::size_t i = 0; i < newest.size(); ++i)
+    if (changed[i]) winners.push_back(newest[i]);
+  if (winners.empty()) return;
+
+  std::size_t written = 0;
+  if (winners.size() <= kUpsertChunk && !mWriter) {
+    auto db = mPool.lease();
+    written = upsertResults(*db, vChildId, winners, 0, winners.size());
+  } else {
+    write([&](Database& db) {
+      written = 0;
+      for (std::size_t from = 0; from < winners.size(); from += kUpsertChunk)
+        written += upsertResults(db, vChildId, winners, from,
+                                 std::min(kUpsertChunk, winners.size() - from));
+    });
+  }
+  // The guard in the statement keeps the rule when another request wrote in between: then the
+  // stored list is read again, since it holds an entry this one does not.
+  if (written != winners.size()) {
+    vList = results(vChildId);
+    return;
+  }
+  std::size_t stored = vList.size();
+  for (std::size_t i = 0; i < stored; ++i)
+    if (changed[i]) vList[i] = *newest[i];
+  for (std::size_t i = stored; i < newest.size(); ++i) vList.push_back(*newest[i]);
 }
 
 int Store::accessUnit(std::int64_t vChildId) {

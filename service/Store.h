@@ -16,12 +16,18 @@
 
 class Store {
  public:
+  struct Child {
+    std::int64_t id = 0;
+    std::string fullName;
+  };
   struct Parent {
     std::int64_t id = 0;
     std::string email;
     std::string sealedDigest;
     std::optional<std::string> sealedTemporary;
     std::int64_t temporaryExpires = 0;
+    // Filled by parentWithChildren only.
+    std::vector<Child> children;
   };
   struct NewParent {
     std::string email;
@@ -29,10 +35,6 @@ class Store {
     std::string lastName;
     std::int64_t countryId = 0;
     std::string sealedDigest;
-  };
-  struct Child {
-    std::int64_t id = 0;
-    std::string fullName;
   };
   struct Country {
     std::int64_t id = 0;
@@ -48,6 +50,8 @@ class Store {
   std::optional<std::int64_t> createParent(const NewParent& vParent);
   std::optional<Parent> parentByEmail(const std::string& vEmail);
   std::optional<Parent> parentById(std::int64_t vId);
+  // The parent and its children in one read, for the commands that answer with both.
+  std::optional<Parent> parentWithChildren(std::int64_t vId);
   // Sets the digest and drops any temporary password.
   void setDigest(std::int64_t vParentId, const std::string& vSealed);
   void setTemporary(std::int64_t vParentId, const std::optional<std::string>& vSealed,
@@ -62,10 +66,17 @@ class Store {
   bool ownsChild(std::int64_t vParentId, std::int64_t vChildId);
 
   std::vector<ResultEntry> results(std::int64_t vChildId);
+  // The child's results in one read with the check that the child is the parent's; nothing when
+  // it is not.
+  std::optional<std::vector<ResultEntry>> ownedResults(std::int64_t vParentId,
+                                                       std::int64_t vChildId);
   // One entry per guid; an offered entry replaces the stored one only when its timestamp is
   // newer. Answers the stored list after the merge, in the order the entries first came.
   std::vector<ResultEntry> mergeResults(std::int64_t vChildId,
                                         const std::vector<ResultEntry>& vOffered);
+  // The same, given the list as just read from the store, which becomes the list after the merge.
+  void mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
+                    const std::vector<ResultEntry>& vOffered);
   // The unit the child has reached; 1 for a child with none stored.
   int accessUnit(std::int64_t vChildId);
   // Progress never goes back: answers the larger of the stored and the offered unit.

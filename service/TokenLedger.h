@@ -3,11 +3,12 @@
 // same token; the second is told to move its clock on by "time_sync", which the client follows.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
+#include <unordered_map>
+#include <vector>
 
 class TokenLedger {
  public:
@@ -21,11 +22,19 @@ class TokenLedger {
                                     std::int64_t vServerNow);
 
  private:
-  void forgetBefore(std::int64_t vOldest);
+  // The parents are spread over shards with a lock each, so that requests of different parents
+  // seldom wait for each other, and the sweep of old times holds one shard at a time.
+  struct Shard {
+    std::mutex mutex;
+    std::int64_t lastSweep = 0;
+    // A parent's used times, unordered: a parent uses few within one window.
+    std::unordered_map<std::int64_t, std::vector<std::int64_t>> used;
+  };
+  static constexpr std::size_t kShards = 64;
+
+  static void forgetBefore(Shard& vShard, std::int64_t vOldest);
 
   std::int64_t mWindow;
   std::int64_t mStartedAt;
-  std::int64_t mLastSweep = 0;
-  std::map<std::int64_t, std::set<std::int64_t>> mUsed;
-  std::mutex mMutex;
+  std::array<Shard, kShards> mShards;
 };

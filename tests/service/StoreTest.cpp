@@ -93,7 +93,15 @@ TEST_P(StoreTest, AtMostThreeChildrenEvenWhenCreatedTogether) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(created.load(), 3);
   EXPECT_EQ(store().children(id).size(), 3u);
+  auto withChildren = store().parentWithChildren(id);
+  ASSERT_TRUE(withChildren);
+  EXPECT_EQ(withChildren->email, "c@example.org");
+  ASSERT_EQ(withChildren->children.size(), 3u);
+  EXPECT_EQ(withChildren->children[0].id, store().children(id)[0].id);
   std::int64_t other = parent("d@example.org");
+  ASSERT_TRUE(store().parentWithChildren(other));
+  EXPECT_TRUE(store().parentWithChildren(other)->children.empty());
+  EXPECT_FALSE(store().parentWithChildren(other + 1000));
   EXPECT_FALSE(store().deleteChild(other, store().children(id)[0].id));
   EXPECT_TRUE(store().deleteChild(id, store().children(id)[0].id));
   EXPECT_EQ(store().children(id).size(), 2u);
@@ -115,6 +123,48 @@ TEST_P(StoreTest, ResultsMergeNewestWinsAndSurviveReopening) {
   reopen();
   EXPECT_EQ(store().results(child).size(), 3u);
   EXPECT_EQ(store().results(child)[0].timestamp, "2024-01-02 10:00:00");
+}
+
+TEST_P(StoreTest, OwnedResultsTellAnotherParentsChildFromNoResults) {
+  std::int64_t id = parent("h@example.org");
+  std::int64_t child = *store().createChild(id, "Kim", 3);
+  std::int64_t other = parent("i@example.org");
+  ASSERT_TRUE(store().ownedResults(id, child));
+  EXPECT_TRUE(store().ownedResults(id, child)->empty());
+  EXPECT_FALSE(store().ownedResults(other, child));
+  EXPECT_FALSE(store().ownedResults(id, child + 1000));
+  store().mergeResults(child, {entry("A", "2024-01-01 10:00:00", 1)});
+  ASSERT_EQ(store().ownedResults(id, child)->size(), 1u);
+  EXPECT_EQ(store().ownedResults(id, child)->at(0).guid, "A");
+}
+
+// Long lists go out in several statements; a guid offered twice is written once, with its newest
+// entry, and the answer is what a fresh read finds.
+TEST_P(StoreTest, LongListsMergeWhole) {
+  std::int64_t child = *store().createChild(parent("j@example.org"), "Kim", 3);
+  auto guid = [](int i) { return "G" + std::to_string(1000 + i); };
+  std::vector<ResultEntry> first;
+  for (int i = 0; i < 300; ++i) first.push_back(entry(guid(i), "2024-01-01 10:00:00", 1));
+  EXPECT_EQ(store().mergeResults(child, first).size(), 300u);
+  std::vector<ResultEntry> second;
+  for (int i = 0; i < 300; i += 2) second.push_back(entry(guid(i), "2024-01-02 10:00:00", 2));
+  second.push_back(entry(guid(7), "2024-01-03 10:00:00", 3));
+  second.push_back(entry(guid(7), "2024-01-04 10:00:00", 0));
+  second.push_back(entry("NEW", "2024-01-05 10:00:00", 3));
+  auto merged = store().mergeResults(child, second);
+  auto read = store().results(child);
+  ASSERT_EQ(merged.size(), 301u);
+  ASSERT_EQ(read.size(), merged.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(read[i].guid, merged[i].guid);
+    EXPECT_EQ(read[i].timestamp, merged[i].timestamp);
+    EXPECT_EQ(read[i].star, merged[i].star);
+  }
+  EXPECT_EQ(read[0].star, 2);
+  EXPECT_EQ(read[1].star, 1);
+  EXPECT_EQ(read[7].star, 0);
+  EXPECT_EQ(read[7].timestamp, "2024-01-04 10:00:00");
+  EXPECT_EQ(read[300].guid, "NEW");
 }
 
 TEST_P(StoreTest, ConcurrentMergesKeepTheNewest) {
