@@ -78,8 +78,24 @@ class ListCursor {
   const char* mEnd;
 };
 
+// Whether the JSON library writes this decimal back as it stands: few enough digits to come back
+// from a double unchanged, no exponent, no trailing zero (except a lone ".0"), and a point the
+// library writes without an exponent. The players' percents look like this ("33.3", "66.67").
+bool isWrittenBackAsIs(std::string_view vNumber) {
+  std::string_view digits = vNumber.substr(vNumber.starts_with('-') ? 1 : 0);
+  std::size_t point = digits.find('.');
+  if (point == std::string_view::npos || digits.find_first_of("eE") != std::string_view::npos)
+    return false;
+  std::string_view whole = digits.substr(0, point);
+  std::string_view fraction = digits.substr(point + 1);
+  if (whole.size() > 6 || fraction.empty() || fraction.size() > 8) return false;
+  if (whole == "0") return fraction.front() != '0' && fraction.back() != '0';
+  return fraction == "0" || fraction.back() != '0';
+}
+
 // The percent as the JSON library writes the number back, which is how it is stored.
 std::optional<std::string> percentText(std::string_view vNumber) {
+  if (isWrittenBackAsIs(vNumber)) return std::string(vNumber);
   bool whole = vNumber.find_first_of(".eE") == std::string_view::npos;
   // Whole numbers within 64 bits come back as written (minus zero as zero).
   if (whole && vNumber.size() <= 18) return vNumber == "-0" ? "0" : std::string(vNumber);

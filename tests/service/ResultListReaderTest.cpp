@@ -54,6 +54,31 @@ TEST(ResultListReader, ReadsUsualListsAsTheFullParserDoes) {
   expectSame(*quick, fullRead(many));
 }
 
+// A percent comes back exactly as the parser writes the number, whichever way it was written.
+TEST(ResultListReader, WritesPercentsBackAsTheParserDoes) {
+  const char* const kNumbers[] = {"33.3",        "66.67",
+                                  "100.0",       "0.5",
+                                  "0.05",        "0.005",
+                                  "0.0005",      "0.00005",
+                                  "12.30",       "7.0",
+                                  "7.00",        "-0.5",
+                                  "-12.25",      "-0.0",
+                                  "0.0",         "999999.5",
+                                  "1000000.5",   "123456.12345678",
+                                  "1.123456789", "0.10",
+                                  "3.14159265",  "99.99999999",
+                                  "5e1",         "0.1e1",
+                                  "1234567.25",  "0.30000000000000004"};
+  for (const char* number : kNumbers) {
+    SCOPED_TRACE(number);
+    std::string text = std::string(R"([{"guid":"a","has_score":1,"percent":)") + number +
+                       R"(,"timestamp":"2024-05-01 12:00:00","star":1}])";
+    auto quick = ResultListReader::read(text);
+    ASSERT_TRUE(quick.has_value());
+    expectSame(*quick, fullRead(text));
+  }
+}
+
 TEST(ResultListReader, LeavesEverythingElseToTheFullParser) {
   const char* const kTexts[] = {
       "0",
