@@ -1,4 +1,4 @@
-// The playing time of a sound file (MP3, OGG, WAV), read with FFmpeg's demuxers and kept per file.
+// The playing time of a sound file (MP3, OGG, WAV), read from the file's headers and kept per file.
 #pragma once
 
 #include <map>
