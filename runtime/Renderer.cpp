@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <unordered_set>
 
 #include "NodeGraphics.h"
 #include "Runtime.h"
@@ -19,7 +20,12 @@
 namespace {
 
 constexpr double kFocalLength = 983;  // device pixels: a 55-degree view over a 1024-wide stage
-constexpr std::size_t kCacheLimit = 48u << 20;
+// Kept looks beyond these bytes go, the least recently drawn first; a look drawn again is drawn
+// anew from the element.
+constexpr std::size_t kCacheLimit = 16u << 20;
+constexpr std::size_t kBitmapLimit = 16u << 20;
+// Looks drawn once are remembered for so many frames in wait of their second use.
+constexpr std::uint64_t kSeenFrames = 256;
 constexpr double kMaxCachedArea = 2048.0 * 2048.0;
 
 struct Hash {
@@ -218,8 +224,8 @@ Renderer::Renderer(int vWidth, int vHeight, double vScale)
 
 Renderer::~Renderer() {
   dropCache();
-  for (auto& [_, s] : mBitmaps)
-    if (s) cairo_surface_destroy(s);
+  for (auto& [_, b] : mBitmaps)
+    if (b.surface) cairo_surface_destroy(b.surface);
   cairo_surface_destroy(mFrame);
 }
 
@@ -227,6 +233,7 @@ void Renderer::dropCache() {
   for (auto& [_, c] : mCache) cairo_surface_destroy(c.surface);
   mCache.clear();
   mCacheBytes = 0;
+  mSeen.clear();
 }
 
 std::uint32_t Renderer::pixel(int vX, int vY) const {
@@ -247,14 +254,26 @@ bool Renderer::writePng(const std::string& vPath) const {
 
 cairo_surface_t* Renderer::bitmap(const std::string& vFile) {
   auto it = mBitmaps.find(vFile);
-  if (it != mBitmaps.end()) return it->second;
+  if (it != mBitmaps.end()) {
+    it->second.frame = mFrameNo;
+    return it->second.surface;
+  }
+  // Decoded when first drawn, not when its module loads: most of a module's pictures are on
+  // frames that are never shown together.
   cairo_surface_t* s = cairo_image_surface_create_from_png(vFile.c_str());
+  Bitmap b;
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     // A picture that does not read draws nothing; the module checker reports such files.
     cairo_surface_destroy(s);
     s = nullptr;
+  } else {
+    b.bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(s)) *
+              static_cast<std::size_t>(cairo_image_surface_get_height(s));
   }
-  mBitmaps[vFile] = s;
+  b.surface = s;
+  b.frame = mFrameNo;
+  mBitmapBytes += b.bytes;
+  mBitmaps[vFile] = b;
   return s;
 }
 
@@ -393,8 +412,12 @@ Rect Renderer::render(const Node& vRoot, const std::string& vMessage) {
       damage.push_back(it.bounds);
     }
   }
+  std::vector<const Node*> gone;
   for (const auto& [node, d] : mLast)
-    if (!now.count(node)) damage.push_back(d.bounds);
+    if (!now.count(node)) {
+      damage.push_back(d.bounds);
+      gone.push_back(node);
+    }
   mLast = std::move(now);
 
   // The message box at the bottom of the stage.
@@ -416,7 +439,10 @@ Rect Renderer::render(const Node& vRoot, const std::string& vMessage) {
   }
   mFull = false;
   mDrawn = 0;
-  if (area.empty()) return {};
+  if (area.empty()) {
+    trimCache(gone);
+    return {};
+  }
 
   cairo_t* cr = cairo_create(mFrame);
   cairo_rectangle(cr, area.x, area.y, area.width, area.height);
@@ -432,7 +458,7 @@ Rect Renderer::render(const Node& vRoot, const std::string& vMessage) {
   if (!vMessage.empty() && overlaps(messageBounds, area)) drawMessage(cr, vMessage);
   cairo_destroy(cr);
   cairo_surface_flush(mFrame);
-  trimCache();
+  trimCache(gone);
   return area;
 }
 
@@ -591,7 +617,14 @@ void Renderer::drawItem(cairo_t* cr, const Item& it) {
   }
   auto found = mCache.find(key.h);
   if (found == mCache.end()) {
+    auto seen = mSeen.find(key.h);
+    bool keep = seen != mSeen.end();
+    if (keep)
+      mSeen.erase(seen);
+    else
+      mSeen[key.h] = mFrameNo;
     Cached c;
+    c.owner = ownLook ? &n : nullptr;
     c.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(box.width),
                                            static_cast<int>(box.height));
     cairo_t* sc = cairo_create(c.surface);
@@ -605,6 +638,13 @@ void Renderer::drawItem(cairo_t* cr, const Item& it) {
       transformPixels(c.surface, t);
     }
     c.x = box.x, c.y = box.y;
+    if (!keep) {
+      // The same pixels as a kept look, drawn through the same raster.
+      cairo_set_source_surface(cr, c.surface, ix + c.x, iy + c.y);
+      cairo_paint_with_alpha(cr, std::clamp(it.ct.alphaMultiplier, 0.0, 1.0));
+      cairo_surface_destroy(c.surface);
+      return;
+    }
     c.bytes = static_cast<std::size_t>(box.width * box.height * 4);
     mCacheBytes += c.bytes;
     found = mCache.emplace(key.h, c).first;
@@ -632,7 +672,9 @@ void Renderer::drawPerspective(cairo_t* cr, const Item& it) {
   {
     Renderer sub(static_cast<int>(flatBox.width), static_cast<int>(flatBox.height), 1);
     sub.mTransparent = true;
+    sub.mFrameNo = mFrameNo;
     sub.mBitmaps.swap(mBitmaps);
+    std::swap(sub.mBitmapBytes, mBitmapBytes);
     std::vector<Item> inner;
     Matrix base = Matrix{1, 0, 0, 1, -flatBox.x, -flatBox.y} * it.flat;
     Matrix content = base;
@@ -652,6 +694,7 @@ void Renderer::drawPerspective(cairo_t* cr, const Item& it) {
     sub.drawItems(oc, inner, nullptr);
     cairo_destroy(oc);
     sub.mBitmaps.swap(mBitmaps);
+    std::swap(sub.mBitmapBytes, mBitmapBytes);
   }
   if (tints(it.ct)) {
     ColorTransform t = it.ct;
@@ -715,16 +758,46 @@ void Renderer::drawMessage(cairo_t* cr, const std::string& vText) {
   g_object_unref(l);
 }
 
-void Renderer::trimCache() {
-  if (mCacheBytes <= kCacheLimit) return;
-  // Keep what this frame used; the rest is the first to go.
-  for (auto it = mCache.begin(); it != mCache.end();) {
-    if (it->second.frame != mFrameNo) {
+void Renderer::trimCache(const std::vector<const Node*>& vGone) {
+  if (!vGone.empty()) {
+    std::unordered_set<const Node*> gone(vGone.begin(), vGone.end());
+    for (auto it = mCache.begin(); it != mCache.end();) {
+      if (it->second.owner && gone.count(it->second.owner)) {
+        mCacheBytes -= it->second.bytes;
+        cairo_surface_destroy(it->second.surface);
+        it = mCache.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  if (mSeen.size() > 1024)
+    std::erase_if(mSeen, [&](const auto& e) { return e.second + kSeenFrames < mFrameNo; });
+  if (mCacheBytes > kCacheLimit) {
+    // The least recently drawn go first, this frame's last of all.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> byAge;  // frame, key
+    for (const auto& [k, c] : mCache) byAge.emplace_back(c.frame, k);
+    std::sort(byAge.begin(), byAge.end());
+    for (const auto& [_, k] : byAge) {
+      if (mCacheBytes <= kCacheLimit) break;
+      auto it = mCache.find(k);
       mCacheBytes -= it->second.bytes;
       cairo_surface_destroy(it->second.surface);
-      it = mCache.erase(it);
-    } else {
-      ++it;
+      mCache.erase(it);
+    }
+  }
+  if (mBitmapBytes > kBitmapLimit) {
+    // Pictures that this frame drew stay; the others are decoded again when they come back.
+    std::vector<std::pair<std::uint64_t, std::string>> byAge;
+    for (const auto& [f, b] : mBitmaps)
+      if (b.frame != mFrameNo) byAge.emplace_back(b.frame, f);
+    std::sort(byAge.begin(), byAge.end());
+    for (const auto& [_, f] : byAge) {
+      if (mBitmapBytes <= kBitmapLimit) break;
+      auto it = mBitmaps.find(f);
+      mBitmapBytes -= it->second.bytes;
+      if (it->second.surface) cairo_surface_destroy(it->second.surface);
+      mBitmaps.erase(it);
     }
   }
 }

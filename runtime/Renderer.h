@@ -78,6 +78,12 @@ class Renderer {
     double x = 0, y = 0;  // where the surface goes relative to the whole-pixel origin
     std::uint64_t frame = 0;
     std::size_t bytes = 0;
+    const Node* owner = nullptr;  // the element whose own look it is; null for a shared symbol's
+  };
+  struct Bitmap {
+    cairo_surface_t* surface = nullptr;  // null: the file does not read
+    std::uint64_t frame = 0;
+    std::size_t bytes = 0;
   };
 
   void collect(const Node& vNode, const Matrix& vParent, const ColorTransform& vCt, int vClip,
@@ -93,7 +99,9 @@ class Renderer {
   void applyClips(cairo_t* vCr, int vClip) const;
   Rect clipBounds(int vClip) const;
   cairo_surface_t* bitmap(const std::string& vFile);
-  void trimCache();
+  // Keeps the kept looks and the decoded bitmaps within their bytes, the least recently used
+  // going first, and drops the looks of elements that left the frame (vGone).
+  void trimCache(const std::vector<const Node*>& vGone);
 
   int mWidth, mHeight;
   double mScale;
@@ -106,9 +114,13 @@ class Renderer {
   std::unordered_map<const Node*, Drawn> mLast;
   std::string mLastMessage;
   Rect mLastMessageBounds;
-  std::unordered_map<std::string, cairo_surface_t*> mBitmaps;
+  std::unordered_map<std::string, Bitmap> mBitmaps;
+  std::size_t mBitmapBytes = 0;
   std::unordered_map<std::uint64_t, Cached> mCache;
   std::size_t mCacheBytes = 0;
+  // Looks drawn once and not kept, by the frame they were drawn in: a look is kept from its
+  // second use on, so that an element changing every frame does not fill the cache.
+  std::unordered_map<std::uint64_t, std::uint64_t> mSeen;
   // Where the root's origin lies in the frame, and whether the frame starts transparent (a
   // subtree drawn alone) or white (the stage).
   Point mOrigin;
