@@ -32,7 +32,7 @@ class CurlHttp final : public HttpBackend {
   void poll() override;
   bool busy() const override { return !mTransfers.empty(); }
   // Waits at most vMaxMs until a transfer has something to do (data, a connection, a timeout).
-  void wait(int vMaxMs);
+  void wait(int vMaxMs) override;
 
  private:
   struct Transfer;

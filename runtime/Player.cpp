@@ -96,7 +96,9 @@ Player::Player(const PlayerOptions& vOptions) : mOptions(vOptions) {
   StageInfo stage = cSys::pStage();
   int w = static_cast<int>(stage.width), h = static_cast<int>(stage.height);
   if (mOptions.headless) {
-    rt.setDisplay(std::make_unique<HeadlessDisplay>(w, h));
+    auto display = std::make_unique<HeadlessDisplay>(w, h);
+    mHeadless = display.get();
+    rt.setDisplay(std::move(display));
   } else {
     auto window = std::make_unique<SdlDisplay>(w, h, mOptions.fullScreen);
     mWindow = window.get();
@@ -194,8 +196,11 @@ bool Player::step(double vMaxWaitMs) {
   if (mOptions.runForMs >= 0) wait = std::min(wait, mStarted + mOptions.runForMs - clock.now());
   wait = std::max(wait, 0.0);
   if (clock.isVirtual()) {
-    // A virtual clock jumps to what is due instead of waiting.
+    // A virtual clock jumps to what is due instead of waiting; a transfer still takes its real
+    // time, or the run's time would be up before the answer came.
     double by = std::isfinite(wait) ? wait : 0;
+    if (by > 0 && rt.http() && rt.http()->busy())
+      rt.http()->wait(static_cast<int>(std::ceil(std::min(by, kNetworkPollMs))));
     rt.advance(by);
   } else if (mWindow) {
     SDL_Event e;
@@ -210,7 +215,8 @@ bool Player::step(double vMaxWaitMs) {
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(nap));
   }
   rt.pass();
-  rt.render();
+  // On a virtual clock no one watches the frames between: a screenshot draws the one it shows.
+  if (!clock.isVirtual()) rt.render();
   bool timeUp = mOptions.runForMs >= 0 && clock.now() >= mStarted + mOptions.runForMs;
   // With its last module ended, the program has nothing left to show.
   bool ended = rt.moduleCount() == 0;
@@ -229,6 +235,10 @@ void Player::screenshot(const std::string& vPath) {
   Runtime::get().render();
   if (mWindow) {
     if (!mWindow->writePng(vPath)) throw Error("screenshot: cannot write " + vPath);
+  } else if (mHeadless && Runtime::get().display() == mHeadless) {
+    // The frame just brought up to date is the stage as shown; drawing it anew would decode and
+    // rasterise everything a second time.
+    if (!mHeadless->writePng(vPath)) throw Error("screenshot: cannot write " + vPath);
   } else {
     Screenshot::write(vPath);
   }

@@ -59,7 +59,8 @@ class Player {
   void handle(const void* vEvent);
 
   PlayerOptions mOptions;
-  SdlDisplay* mWindow = nullptr;  // owned by the runtime
+  SdlDisplay* mWindow = nullptr;         // owned by the runtime
+  HeadlessDisplay* mHeadless = nullptr;  // owned by the runtime
   bool mClosed = false;
   double mStarted = 0;
   std::uint32_t mWakeEvent = 0;

@@ -47,6 +47,9 @@ class HttpBackend {
   virtual void cancel(int vId) = 0;
   virtual void poll() = 0;
   virtual bool busy() const = 0;
+  // Blocks until a transfer has news or vMaxMs pass, so that a loop on a virtual clock lets the
+  // network keep up with it instead of racing through its timeouts.
+  virtual void wait(int vMaxMs) { (void)vMaxMs; }
 };
 
 // A sound output. The runtime hears of plays that ended through finished(), once per pass.
@@ -96,6 +99,7 @@ class Runtime {
   const Settings& settings() const { return mSettings; }
   Clock& clock() { return *mClock; }
   void setDisplay(std::unique_ptr<Display> v) { mDisplay = std::move(v); }
+  Display* display() const { return mDisplay.get(); }
   void setHttp(std::unique_ptr<HttpBackend> v) { mHttp = std::move(v); }
   HttpBackend* http() { return mHttp.get(); }
   void setSound(std::unique_ptr<SoundBackend> v) { mSoundOut = std::move(v); }
