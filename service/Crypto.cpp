@@ -12,6 +12,24 @@ namespace {
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
+// Fetched once: a call with the library's built-in EVP_sha256() looks the algorithm up in the
+// provider store each time, under a lock the request threads share.
+const EVP_MD* sha256() {
+  static const EVP_MD* md = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched ? fetched : EVP_sha256();
+  }();
+  return md;
+}
+
+const EVP_CIPHER* aes128EcbCipher() {
+  static const EVP_CIPHER* cipher = [] {
+    const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
+    return fetched ? fetched : EVP_aes_128_ecb();
+  }();
+  return cipher;
+}
+
 std::string clientKey(std::string_view vKeyText) {
   std::string key(vKeyText.substr(0, 16));
   key.resize(16, ' ');
@@ -21,7 +39,7 @@ std::string clientKey(std::string_view vKeyText) {
 std::string aes128Ecb(std::string_view vKeyText, std::string_view vInput, bool vEncrypt) {
   CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
   std::string key = clientKey(vKeyText);
-  if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr,
+  if (!ctx || EVP_CipherInit_ex(ctx.get(), aes128EcbCipher(), nullptr,
                                 reinterpret_cast<const unsigned char*>(key.data()), nullptr,
                                 vEncrypt ? 1 : 0) != 1)
     throw std::runtime_error("AES-128 could not be set up");
@@ -51,7 +69,7 @@ int hexValue(char c) {
 std::string Crypto::sha256Hex(std::string_view vText) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(vText.data(), vText.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+  if (EVP_Digest(vText.data(), vText.size(), digest, &length, sha256(), nullptr) != 1)
     throw std::runtime_error("SHA-256 failed");
   return toHex(std::string_view(reinterpret_cast<const char*>(digest), length));
 }

@@ -21,6 +21,15 @@ constexpr std::size_t kTagSize = 16;
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
+// Fetched once, so that opening a digest on every request does not look the cipher up anew.
+const EVP_CIPHER* aes256Gcm() {
+  static const EVP_CIPHER* cipher = [] {
+    const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+    return fetched ? fetched : EVP_aes_256_gcm();
+  }();
+  return cipher;
+}
+
 std::string readKeyFile(const std::filesystem::path& vPath) {
   int fd = ::open(vPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("key file " + vPath.string() + ": " + std::strerror(errno));
@@ -73,7 +82,7 @@ std::string DigestVault::seal(std::string_view vDigest, std::string_view vOwner)
   int len = 0;
   auto* key = reinterpret_cast<const unsigned char*>(mKey.data());
   auto* iv = reinterpret_cast<const unsigned char*>(nonce.data());
-  if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, iv) != 1 ||
+  if (!ctx || EVP_EncryptInit_ex(ctx.get(), aes256Gcm(), nullptr, key, iv) != 1 ||
       EVP_EncryptUpdate(ctx.get(), nullptr, &len,
                         reinterpret_cast<const unsigned char*>(vOwner.data()),
                         static_cast<int>(vOwner.size())) != 1 ||
@@ -98,7 +107,7 @@ std::optional<std::string> DigestVault::open(std::string_view vSealed,
   int len = 0;
   auto* key = reinterpret_cast<const unsigned char*>(mKey.data());
   auto* iv = reinterpret_cast<const unsigned char*>(nonce.data());
-  if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, iv) != 1 ||
+  if (!ctx || EVP_DecryptInit_ex(ctx.get(), aes256Gcm(), nullptr, key, iv) != 1 ||
       EVP_DecryptUpdate(ctx.get(), nullptr, &len,
                         reinterpret_cast<const unsigned char*>(vOwner.data()),
                         static_cast<int>(vOwner.size())) != 1 ||
