@@ -144,6 +144,7 @@ int run(std::vector<std::string> args) {
   else if (!script.empty())
     Runtime::get().seedRandom(1);
   PdfPrinter::install(settings);
+  if (module.empty()) Runtime::get().preloadModule(start);
   int status = 0;
   {
     Player player(options);

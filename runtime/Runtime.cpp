@@ -48,6 +48,8 @@ void Runtime::start(const Settings& vSettings, std::unique_ptr<Clock> vClock) {
 }
 
 void Runtime::stop() {
+  // A reading nobody took ends here, its fault with it.
+  mPreloads.clear();
   if (!mRoot) return;
   while (!mModules.empty()) endTopModule({}, false);
   mDeferred.clear();
@@ -778,6 +780,10 @@ std::shared_ptr<ModuleData> Runtime::loadModule(const std::string& vClass,
     if (file.empty() || *file.begin() == "..")
       throw Error("module \"" + vFile + "\" lies outside the private storage " + storage.string());
     data = ModuleLoader(storage.string()).load(file.generic_string());
+  } else if (auto pre = mPreloads.find(vFile); pre != mPreloads.end()) {
+    auto reading = std::move(pre->second);
+    mPreloads.erase(pre);
+    data = reading.get();
   } else {
     data = ModuleLoader(mSettings.get("course")).load(vFile);
   }
@@ -785,6 +791,13 @@ std::shared_ptr<ModuleData> Runtime::loadModule(const std::string& vClass,
   data->classDef = findClass(cls);
   if (!data->classDef && !vClass.empty()) throw Error("cSys.fStartModule() no class " + vClass);
   return data;
+}
+
+void Runtime::preloadModule(const std::string& vFile) {
+  if (mPreloads.count(vFile)) return;
+  mPreloads[vFile] = std::async(std::launch::async, [course = mSettings.get("course"), vFile] {
+    return ModuleLoader(course).load(vFile);
+  });
 }
 
 void Runtime::startModule(const std::string& vClass, const std::string& vFile,

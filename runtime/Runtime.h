@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -196,6 +197,9 @@ class Runtime {
   const ClassDefinition* findClass(const std::string& vName) const;
   void startModule(const std::string& vClass, const std::string& vFile, const std::string& vMode,
                    cObject* vCaller, const std::string& vSignal);
+  // Starts reading a course module on a thread of its own, for the next start of that file to
+  // take: the menu's is read while the window and the sound open.
+  void preloadModule(const std::string& vFile);
   void endModule(const Value& vData);
   void startLoader(cObject* vTarget, const std::string& vSignal, const std::string& vFile);
   std::size_t moduleCount() const { return mModules.size(); }
@@ -325,6 +329,7 @@ class Runtime {
   double clipInterval() const;
 
   Settings mSettings;
+  std::map<std::string, std::future<std::shared_ptr<ModuleData>>> mPreloads;
   std::unique_ptr<Clock> mClock;
   std::unique_ptr<Display> mDisplay;
   std::unique_ptr<HttpBackend> mHttp;

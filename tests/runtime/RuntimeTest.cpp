@@ -279,6 +279,35 @@ TEST_F(ModulesTest, GotoReplacesTheTopModuleAndALoaderAnswersWithTheRoot) {
   EXPECT_NE(d.find("wSub"), nullptr);
 }
 
+TEST_F(ModulesTest, APreloadedModuleStartsAsOneReadOnDemandAndKeepsItsFaults) {
+  d.writeModule("Bad/Bad", R"({"version":1,"class":"Probe","root":"Missing","symbols":{}})");
+  std::string onDemand;
+  try {
+    d.runtime().startModule("", "Bad/Bad", cBase::StartAs_Goto, nullptr, "");
+  } catch (const Error& e) {
+    onDemand = e.what();
+  }
+  ASSERT_FALSE(onDemand.empty());
+
+  d.runtime().preloadModule("Sub/Sub");
+  d.runtime().preloadModule("Bad/Bad");
+  d.runtime().startModule("", "Sub/Sub", cBase::StartAs_Goto, nullptr, "");
+  d.settle();
+  EXPECT_NE(d.find("wSub"), nullptr);
+  try {
+    d.runtime().startModule("", "Bad/Bad", cBase::StartAs_Goto, nullptr, "");
+    ADD_FAILURE() << "a broken module started";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.what(), onDemand);
+  }
+  // Each preload is taken once: the next start reads the file again.
+  d.runtime().startModule("", "Sub/Sub", cBase::StartAs_Goto, nullptr, "");
+  d.settle();
+  EXPECT_NE(d.find("wSub"), nullptr);
+  // One that no start takes ends with the runtime.
+  d.runtime().preloadModule("Bad/Bad");
+}
+
 TEST_F(ModulesTest, SoundsEndAfterTheirRealDurationInListsAndRepeats) {
   d.writeModule("Snd/Snd",
                 R"({"version":1,"class":"Probe","root":"R","symbols":{"R":{"type":"clip"},
