@@ -1,6 +1,7 @@
 // The loop's inner working: the registry, travel of signals, the scheduler, input and modules.
 #include "Runtime.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -796,7 +797,11 @@ std::shared_ptr<ModuleData> Runtime::loadModule(const std::string& vClass,
 void Runtime::preloadModule(const std::string& vFile) {
   if (mPreloads.count(vFile)) return;
   mPreloads[vFile] = std::async(std::launch::async, [course = mSettings.get("course"), vFile] {
-    return ModuleLoader(course).load(vFile);
+    auto data = ModuleLoader(course).load(vFile);
+    // The parsed document was freed in this thread's own heap, which the loop never allocates
+    // from again: its pages go back now.
+    malloc_trim(0);
+    return data;
   });
 }
 
