@@ -10,6 +10,9 @@
 namespace {
 MixerSound* gOpen = nullptr;
 constexpr std::size_t kKeptChunks = 16;
+// Sounds longer than this are streamed: decoded whole at the output's rate, half a minute of
+// music would hold some 5 MB.
+constexpr double kStreamedMs = 5000;
 }  // namespace
 
 MixerSound::MixerSound() {
@@ -26,12 +29,16 @@ MixerSound::MixerSound() {
   Mix_AllocateChannels(32);
   gOpen = this;
   Mix_ChannelFinished(&MixerSound::channelDone);
+  Mix_HookMusicFinished(&MixerSound::musicDone);
 }
 
 MixerSound::~MixerSound() {
   Mix_ChannelFinished(nullptr);
+  Mix_HookMusicFinished(nullptr);
   Mix_HaltChannel(-1);
+  Mix_HaltMusic();
   gOpen = nullptr;
+  if (mMusic) Mix_FreeMusic(mMusic);
   for (auto& [_, l] : mChunks) Mix_FreeChunk(l.chunk);
   Mix_CloseAudio();
   Mix_Quit();
@@ -53,7 +60,58 @@ void MixerSound::channelDone(int vChannel) {
   if (self->mWake) self->mWake();
 }
 
+void MixerSound::musicDone() {
+  MixerSound* self = gOpen;
+  if (!self) return;
+  {
+    std::lock_guard<std::mutex> g(self->mLock);
+    if (self->mMusicId == 0) return;  // stopped by the loop, not ended
+    self->mDone.push_back({self->mMusicId, {}});
+    self->mMusicId = 0;
+  }
+  if (self->mWake) self->mWake();
+}
+
+std::size_t MixerSound::decodedBytes() const {
+  std::size_t n = 0;
+  for (const auto& [_, l] : mChunks) n += l.chunk->alen;
+  return n;
+}
+
+int MixerSound::playStreamed(const std::string& vFile) {
+  double ms = 0;
+  try {
+    ms = mProbe.duration(vFile);
+  } catch (const Error&) {
+    return 0;  // the chunk loader has its say
+  }
+  {
+    std::lock_guard<std::mutex> g(mLock);
+    if (ms < kStreamedMs || mMusicId != 0) return 0;
+  }
+  // A streamed play that ended is freed here, on the loop, never in the mixer's hook.
+  if (mMusic) Mix_FreeMusic(mMusic);
+  mMusic = Mix_LoadMUS(vFile.c_str());
+  if (!mMusic) return 0;
+  int id = 0;
+  {
+    std::lock_guard<std::mutex> g(mLock);
+    id = mMusicId = mNextId++;
+  }
+  if (Mix_PlayMusic(mMusic, 0) < 0) {
+    {
+      std::lock_guard<std::mutex> g(mLock);
+      mMusicId = 0;
+    }
+    Mix_FreeMusic(mMusic);
+    mMusic = nullptr;
+    return 0;
+  }
+  return id;
+}
+
 int MixerSound::play(const std::string& vFile) {
+  if (int id = playStreamed(vFile)) return id;
   auto it = mChunks.find(vFile);
   if (it == mChunks.end()) {
     Mix_Chunk* c = Mix_LoadWAV(vFile.c_str());
@@ -92,6 +150,10 @@ void MixerSound::stop(int vId) {
   std::string file;
   {
     std::lock_guard<std::mutex> g(mLock);
+    if (vId == mMusicId) {
+      mMusicId = 0;
+      channel = -2;
+    }
     for (auto it = mPlaying.begin(); it != mPlaying.end(); ++it) {
       if (it->second.id == vId) {
         channel = it->first;
@@ -100,6 +162,10 @@ void MixerSound::stop(int vId) {
         break;
       }
     }
+  }
+  if (channel == -2) {
+    Mix_HaltMusic();
+    return;
   }
   if (channel < 0) return;
   Mix_HaltChannel(channel);
@@ -115,7 +181,7 @@ std::vector<int> MixerSound::finished() {
   std::vector<int> ids;
   for (const auto& p : done) {
     ids.push_back(p.id);
-    release(p.file);
+    if (!p.file.empty()) release(p.file);
   }
   return ids;
 }

@@ -1,5 +1,6 @@
-// Sound on SDL2_mixer: each play of a file (MP3, OGG, WAV) on its own channel; the ends reach the
-// loop through finished(), and a wake function lets the loop stop waiting when one arrives.
+// Sound on SDL2_mixer: each play of a file (MP3, OGG, WAV) on its own channel, or a long one
+// (background music) streamed as the mixer's music; the ends reach the loop through finished(),
+// and a wake function lets the loop stop waiting when one arrives.
 #pragma once
 
 #include <functional>
@@ -9,8 +10,11 @@
 #include <vector>
 
 #include "Runtime.h"
+#include "SoundProbe.h"
 
 struct Mix_Chunk;
+struct _Mix_Music;
+typedef struct _Mix_Music Mix_Music;
 
 class MixerSound final : public SoundBackend {
  public:
@@ -25,6 +29,8 @@ class MixerSound final : public SoundBackend {
   std::vector<int> finished() override;
   // Called on the audio thread when a play ends.
   void setWake(std::function<void()> v) { mWake = std::move(v); }
+  // Bytes of sound decoded whole and kept in memory.
+  std::size_t decodedBytes() const;
 
  private:
   struct Loaded {
@@ -36,7 +42,10 @@ class MixerSound final : public SoundBackend {
     std::string file;
   };
   static void channelDone(int vChannel);
+  static void musicDone();
   void release(const std::string& vFile);
+  // Starts vFile streamed as the music when it is long and the music is free; 0 when it is not.
+  int playStreamed(const std::string& vFile);
 
   std::map<std::string, Loaded> mChunks;
   std::mutex mLock;                 // guards mPlaying and mDone against the audio thread
@@ -44,4 +53,7 @@ class MixerSound final : public SoundBackend {
   std::vector<Playing> mDone;
   int mNextId = 1;
   std::function<void()> mWake;
+  SoundProbe mProbe;
+  Mix_Music* mMusic = nullptr;  // the streamed play's, freed on the loop once it ended
+  int mMusicId = 0;             // guarded by mLock; 0 while no streamed play runs
 };

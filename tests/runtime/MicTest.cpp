@@ -101,6 +101,60 @@ TEST(Microphone, RecordsAKnownSignalAndPlaysItBack) {
   EXPECT_GT(loud, 1000) << "the recording reached the output";
 }
 
+TEST(Mixer, StreamsALongSoundAndDecodesAShortOneWholeBothEndedByTheMixer) {
+  TestDriver driver;
+  fs::path dir = driver.storage();
+  fs::create_directories(dir);
+  TestDriver::writeWav((dir / "music.wav").string(), 20000);
+  TestDriver::writeWav((dir / "word.wav").string(), 400);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").string().c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "2", 1);
+
+  Runtime& rt = driver.runtime();
+  auto sound = std::make_unique<MixerSound>();
+  MixerSound* mixer = sound.get();
+  std::mutex lock;
+  std::condition_variable ended;
+  int ends = 0;
+  sound->setWake([&] {
+    std::lock_guard<std::mutex> g(lock);
+    ++ends;
+    ended.notify_all();
+  });
+  rt.setSound(std::move(sound));
+  MicReceiver r;
+  cSys::fStartSound(&r, "Music", "music.wav");
+  cSys::fStartSound(&r, "Word", "word.wav");
+  // Twenty seconds at the output's rate would be 3.5 MB decoded; the word is under 80 kB.
+  EXPECT_GT(mixer->decodedBytes(), 0u);
+  EXPECT_LT(mixer->decodedBytes(), 100000u);
+  auto waitEnds = [&](int n) {
+    std::unique_lock<std::mutex> g(lock);
+    return ended.wait_for(g, std::chrono::seconds(30), [&] { return ends >= n; });
+  };
+  auto heard = [&] {
+    std::vector<std::string> out;
+    for (const auto& [signal, _] : r.heard) out.push_back(signal);
+    return out;
+  };
+  ASSERT_TRUE(waitEnds(1));
+  driver.settle();
+  EXPECT_EQ(heard(), (std::vector<std::string>{"Word"}));
+  ASSERT_TRUE(waitEnds(2));
+  driver.settle();
+  EXPECT_EQ(heard(), (std::vector<std::string>{"Word", "Music"}));
+
+  // Stopped by the program, a streamed sound does not answer, and the next one streams again.
+  cSys::fStartSound(&r, "Again", "music.wav");
+  cSys::fEndSound(&r, "Again");
+  cSys::fStartSound(&r, "Last", "music.wav");
+  ASSERT_TRUE(waitEnds(3));
+  driver.settle();
+  EXPECT_EQ(heard(), (std::vector<std::string>{"Word", "Music", "Last"}));
+  rt.setSound(nullptr);
+}
+
 TEST(Microphone, SetupAnswersNoMicWithoutABackend) {
   TestDriver driver;
   MicReceiver r;
