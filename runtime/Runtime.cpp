@@ -50,7 +50,10 @@ void Runtime::start(const Settings& vSettings, std::unique_ptr<Clock> vClock) {
 
 void Runtime::stop() {
   // A reading nobody took ends here, its fault with it.
+  for (auto& [_, p] : mPreloads) p.reader.join();
   mPreloads.clear();
+  for (auto& r : mReaders) r.join();
+  mReaders.clear();
   if (!mRoot) return;
   while (!mModules.empty()) endTopModule({}, false);
   mDeferred.clear();
@@ -782,9 +785,10 @@ std::shared_ptr<ModuleData> Runtime::loadModule(const std::string& vClass,
       throw Error("module \"" + vFile + "\" lies outside the private storage " + storage.string());
     data = ModuleLoader(storage.string()).load(file.generic_string());
   } else if (auto pre = mPreloads.find(vFile); pre != mPreloads.end()) {
-    auto reading = std::move(pre->second);
+    Preload reading = std::move(pre->second);
     mPreloads.erase(pre);
-    data = reading.get();
+    mReaders.push_back(std::move(reading.reader));
+    data = reading.data.get();
   } else {
     data = ModuleLoader(mSettings.get("course")).load(vFile);
   }
@@ -796,13 +800,20 @@ std::shared_ptr<ModuleData> Runtime::loadModule(const std::string& vClass,
 
 void Runtime::preloadModule(const std::string& vFile) {
   if (mPreloads.count(vFile)) return;
-  mPreloads[vFile] = std::async(std::launch::async, [course = mSettings.get("course"), vFile] {
-    auto data = ModuleLoader(course).load(vFile);
-    // The parsed document was freed in this thread's own heap, which the loop never allocates
-    // from again: its pages go back now.
-    malloc_trim(0);
-    return data;
-  });
+  std::promise<std::shared_ptr<ModuleData>> promise;
+  Preload& p = mPreloads[vFile];
+  p.data = promise.get_future();
+  p.reader = std::thread(
+      [course = mSettings.get("course"), vFile, promise = std::move(promise)]() mutable {
+        try {
+          promise.set_value(ModuleLoader(course).load(vFile));
+        } catch (...) {
+          promise.set_exception(std::current_exception());
+        }
+        // The parsed document was freed in this thread's own heap, which the loop never
+        // allocates from: its pages go back, after the module is handed over.
+        malloc_trim(0);
+      });
 }
 
 void Runtime::startModule(const std::string& vClass, const std::string& vFile,

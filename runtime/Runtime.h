@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -329,7 +330,12 @@ class Runtime {
   double clipInterval() const;
 
   Settings mSettings;
-  std::map<std::string, std::future<std::shared_ptr<ModuleData>>> mPreloads;
+  struct Preload {
+    std::future<std::shared_ptr<ModuleData>> data;
+    std::thread reader;
+  };
+  std::map<std::string, Preload> mPreloads;
+  std::vector<std::thread> mReaders;  // readers whose module was taken, still giving pages back
   std::unique_ptr<Clock> mClock;
   std::unique_ptr<Display> mDisplay;
   std::unique_ptr<HttpBackend> mHttp;
