@@ -215,8 +215,9 @@ bool Player::step(double vMaxWaitMs) {
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(nap));
   }
   rt.pass();
-  // On a virtual clock no one watches the frames between: a screenshot draws the one it shows.
-  if (!clock.isVirtual()) rt.render();
+  // Headless on a virtual clock no one watches the frames between: a screenshot draws the one it
+  // shows. A window still shows every frame.
+  if (!clock.isVirtual() || mWindow) rt.render();
   bool timeUp = mOptions.runForMs >= 0 && clock.now() >= mStarted + mOptions.runForMs;
   // With its last module ended, the program has nothing left to show.
   bool ended = rt.moduleCount() == 0;
