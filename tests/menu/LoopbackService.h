@@ -2,9 +2,10 @@
 // data in a temporary folder that goes with it.
 #pragma once
 
-#include <sys/types.h>
+#include "ServiceProcess.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ class LoopbackService {
   LoopbackService(const LoopbackService&) = delete;
   LoopbackService& operator=(const LoopbackService&) = delete;
 
-  int port() const { return mPort; }
+  int port() const { return mProcess->port(); }
   // The address of the commands, as the player's "endpoint" setting gives it.
   std::string endpoint() const;
   // Its data folder: the database and the outbox of mails.
@@ -28,6 +29,5 @@ class LoopbackService {
   void stop();
 
   std::filesystem::path mFolder;
-  pid_t mPid = -1;
-  int mPort = -1;
+  std::unique_ptr<ServiceProcess> mProcess;
 };
