@@ -1,7 +1,10 @@
 // The loop's inner working: the registry, travel of signals, the scheduler, input and modules.
 #include "Runtime.h"
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -810,9 +813,11 @@ void Runtime::preloadModule(const std::string& vFile) {
         } catch (...) {
           promise.set_exception(std::current_exception());
         }
+#if defined(__GLIBC__)
         // The parsed document was freed in this thread's own heap, which the loop never
         // allocates from: its pages go back, after the module is handed over.
         malloc_trim(0);
+#endif
       });
 }
 
