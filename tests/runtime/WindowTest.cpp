@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <string>
 
 #include "Player.h"
 #include "Probe.h"
@@ -31,10 +33,18 @@ struct Xvfb {
       _exit(127);
     }
     close(fds[1]);
-    char buf[16] = {};
-    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    // Xvfb writes the number and the newline apart, and stops when the newline finds the pipe
+    // closed: read up to the newline.
+    std::string number;
+    char c = 0;
+    while (number.size() < 16) {
+      ssize_t n = read(fds[0], &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || c == '\n') break;
+      number += c;
+    }
     close(fds[0]);
-    if (n > 0) display = ":" + std::string(buf, static_cast<std::size_t>(n - 1));
+    if (c == '\n' && !number.empty()) display = ":" + number;
   }
   ~Xvfb() {
     if (pid > 0) {
