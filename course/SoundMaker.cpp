@@ -23,6 +23,20 @@ std::string number(double v) {
   return buf;
 }
 
+// ffmpeg with one input: the tone vExpression for vLength seconds.
+ProcessRunner::Command toneCommand(const std::string& vExpression, double vLength) {
+  return {
+      "ffmpeg",
+      "-nostdin",
+      "-loglevel",
+      "error",
+      "-y",
+      "-f",
+      "lavfi",
+      "-i",
+      "aevalsrc='" + vExpression + "':s=" + std::to_string(SampleRate) + ":d=" + number(vLength)};
+}
+
 }  // namespace
 
 std::string SoundMaker::voiceRecipe() const {
@@ -55,16 +69,7 @@ std::string SoundMaker::jingle(const Tune& vTune, const std::string& vText) {
   std::string recipe = "jingle|" + tone + "|" + number(length) + "|" + voiceRecipe() + vText;
   std::string mp3 = mCache.pathFor(recipe, ".mp3");
   if (mTones.count(mp3)) return mp3;
-  ProcessRunner::Command c = {
-      "ffmpeg",
-      "-nostdin",
-      "-loglevel",
-      "error",
-      "-y",
-      "-f",
-      "lavfi",
-      "-i",
-      "aevalsrc='" + tone + "':s=" + std::to_string(SampleRate) + ":d=" + number(length)};
+  ProcessRunner::Command c = toneCommand(tone, length);
   if (vText.empty()) {
     addMp3Options(c);
   } else {
@@ -89,19 +94,9 @@ std::string SoundMaker::music(const Tune& vTune, int vRepeat) {
   std::string recipe = "music|" + melody + "|" + bass + "|" + std::to_string(vRepeat);
   std::string mp3 = mCache.pathFor(recipe, ".mp3");
   if (mTones.count(mp3)) return mp3;
-  ProcessRunner::Command c = {"ffmpeg",
-                              "-nostdin",
-                              "-loglevel",
-                              "error",
-                              "-y",
-                              "-f",
-                              "lavfi",
-                              "-i",
-                              "aevalsrc='" + melody + "+" + bass +
-                                  "':s=" + std::to_string(SampleRate) + ":d=" + number(length),
-                              "-af",
-                              "aloop=loop=" + std::to_string(vRepeat - 1) +
-                                  ":size=" + std::to_string(static_cast<int>(length * SampleRate))};
+  ProcessRunner::Command c = toneCommand(melody + "+" + bass, length);
+  c.insert(c.end(), {"-af", "aloop=loop=" + std::to_string(vRepeat - 1) +
+                                ":size=" + std::to_string(static_cast<int>(length * SampleRate))});
   addMp3Options(c);
   c.push_back(FileCache::partOf(mp3));
   mTones[mp3] = c;
