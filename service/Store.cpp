@@ -15,6 +15,16 @@ namespace {
 constexpr int kSchemaVersion = 1;
 // The most result rows one statement writes.
 constexpr std::size_t kUpsertChunk = 128;
+// The connections that read the batched families. A second one lets a batch gather while the first
+// is read.
+constexpr std::size_t kFamilyReaders = 2;
+
+// A parent and its children, the parent's id first; for one id or for an array of them.
+std::string familyRead(std::string_view vKeyTest) {
+  return "SELECT p.id, p.email, p.digest, p.temp_digest, p.temp_expires, c.id, c.full_name"
+         " FROM parents p LEFT JOIN children c ON c.parent_id = p.id WHERE p.id" +
+         std::string(vKeyTest) + " ORDER BY c.id";
+}
 
 std::int64_t toInt(const std::optional<std::string>& v) {
   return v ? std::stoll(*v) : 0;
@@ -120,6 +130,12 @@ Store::Store(const std::string& vDatabase, std::size_t vConnections,
     mCheckpointer = std::make_unique<WalCheckpointer>(*file);
   }
   createSchema(vCountries);
+  // Many requests at once authenticate with AccountSync, a small read each: on PostgreSQL one
+  // statement for all of them saves the round trips. SQLite reads in the process itself, where
+  // a batch would save nothing.
+  if (!mWriter)
+    mFamilies = std::make_unique<ReadBatcher>(factoryFor(vDatabase),
+                                              familyRead(" = ANY($1::bigint[])"), kFamilyReaders);
 }
 
 void Store::write(const WriteQueue::Write& vWrite) {
@@ -197,11 +213,14 @@ std::optional<Store::Parent> Store::parentWhere(const char* vColumn, Database::V
 }
 
 std::optional<Store::Parent> Store::parentWithChildren(std::int64_t vId) {
-  auto db = mPool.lease();
-  auto rows = db->query(
-      "SELECT p.id, p.email, p.digest, p.temp_digest, p.temp_expires, c.id, c.full_name"
-      " FROM parents p LEFT JOIN children c ON c.parent_id = p.id WHERE p.id = $1 ORDER BY c.id",
-      {vId});
+  std::vector<Database::Row> rows;
+  if (mFamilies) {
+    rows = mFamilies->read(vId);
+  } else {
+    static const std::string kOne = familyRead(" = $1");
+    auto db = mPool.lease();
+    rows = db->query(kOne, {vId});
+  }
   if (rows.empty()) return std::nullopt;
   Parent p = parentFrom(rows[0]);
   for (auto& row : rows)

@@ -1,15 +1,18 @@
 // The service's data behind one interface, on SQLite or PostgreSQL alike: parents with their
 // sealed digests, children, result entries and progress. Every statement is parameterised. Reads
-// go to a pool of connections; on SQLite every write goes through the file's one writer, which
-// commits many requests' writes together.
+// go to a pool of connections; on PostgreSQL the read that authenticates AccountSync is batched.
+// On SQLite every write goes through the file's one writer, which commits many requests' writes
+// together.
 #pragma once
 
 #include "ConnectionPool.h"
+#include "ReadBatcher.h"
 #include "ResultEntry.h"
 #include "WalCheckpointer.h"
 #include "WriteQueue.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +93,8 @@ class Store {
   void write(const WriteQueue::Write& vWrite);
 
   ConnectionPool mPool;
+  // The parents and their children, many in one statement; PostgreSQL only.
+  std::unique_ptr<ReadBatcher> mFamilies;
   std::unique_ptr<WriteQueue> mWriter;             // SQLite only
   std::unique_ptr<WalCheckpointer> mCheckpointer;  // SQLite only
 };

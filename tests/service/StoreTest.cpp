@@ -1,14 +1,12 @@
 // The storage interface on both backends: the same cases on an SQLite file and, when
 // OVAN_TEST_POSTGRES names a server, on PostgreSQL in a schema of the test's own.
 #include "Countries.h"
-#include "Crypto.h"
-#include "PostgresDatabase.h"
+#include "PostgresSchema.h"
 #include "Store.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -21,18 +19,14 @@ class StoreTest : public testing::TestWithParam<std::string> {
       mDatabase = "sqlite:" + (mFolder.path() / "store.db").string();
       return;
     }
-    const char* server = std::getenv("OVAN_TEST_POSTGRES");
-    if (!server || !*server) GTEST_SKIP() << "OVAN_TEST_POSTGRES is not set";
-    mServer = server;
-    mSchema = "t_" + Crypto::toHex(Crypto::randomBytes(6));
-    PostgresDatabase(mServer).executeScript("CREATE SCHEMA " + mSchema);
-    mDatabase = mServer + (mServer.find('?') == std::string::npos ? "?" : "&") +
-                "options=-csearch_path%3D" + mSchema;
+    std::string server = PostgresSchema::server();
+    if (server.empty()) GTEST_SKIP() << "OVAN_TEST_POSTGRES is not set";
+    mSchema = std::make_unique<PostgresSchema>(server);
+    mDatabase = mSchema->connection();
   }
   void TearDown() override {
     mStore.reset();
-    if (!mSchema.empty())
-      PostgresDatabase(mServer).executeScript("DROP SCHEMA " + mSchema + " CASCADE");
+    mSchema.reset();
   }
 
   Store& store() {
@@ -55,8 +49,7 @@ class StoreTest : public testing::TestWithParam<std::string> {
   }
 
   TempFolder mFolder;
-  std::string mServer;
-  std::string mSchema;
+  std::unique_ptr<PostgresSchema> mSchema;
   std::string mDatabase;
   std::unique_ptr<Store> mStore;
 };

@@ -1,0 +1,102 @@
+// The readers share one queue of ids; each takes what has gathered and answers every request from
+// the one result.
+#include "ReadBatcher.h"
+
+#include <charconv>
+#include <unordered_map>
+
+ReadBatcher::ReadBatcher(ConnectionPool::Factory vFactory, std::string vSql, std::size_t vReaders)
+    : mFactory(std::move(vFactory)), mSql(std::move(vSql)) {
+  for (std::size_t i = 0; i < (vReaders == 0 ? 1 : vReaders); ++i)
+    mReaders.emplace_back([this] { work(); });
+}
+
+ReadBatcher::~ReadBatcher() {
+  {
+    std::lock_guard lock(mMutex);
+    mStopping = true;
+  }
+  mHasJobs.notify_all();
+  for (auto& reader : mReaders) reader.join();
+}
+
+ReadBatcher::Rows ReadBatcher::read(std::int64_t vId) {
+  std::future<Rows> rows;
+  bool wake = false;
+  {
+    std::lock_guard lock(mMutex);
+    auto& job = mJobs.emplace_back(Job{vId, {}});
+    rows = job.rows.get_future();
+    // A busy reader comes back to the queue by itself; only an idle one needs waking.
+    wake = mIdle > 0;
+  }
+  if (wake) mHasJobs.notify_one();
+  return rows.get();
+}
+
+std::size_t ReadBatcher::waiting() {
+  std::lock_guard lock(mMutex);
+  return mJobs.size();
+}
+
+void ReadBatcher::work() {
+  std::unique_ptr<Database> db;
+  std::vector<Job> batch;
+  std::unique_lock lock(mMutex);
+  for (;;) {
+    ++mIdle;
+    mHasJobs.wait(lock, [&] { return mStopping || !mJobs.empty(); });
+    --mIdle;
+    if (mJobs.empty()) return;  // stopping, and every read asked for is answered
+    while (!mJobs.empty() && batch.size() < kMaxBatch) {
+      batch.push_back(std::move(mJobs.front()));
+      mJobs.pop_front();
+    }
+    lock.unlock();
+    runBatch(db, batch);
+    batch.clear();
+    lock.lock();
+  }
+}
+
+void ReadBatcher::runBatch(std::unique_ptr<Database>& vDb, std::vector<Job>& vBatch) {
+  Rows rows;
+  try {
+    if (!vDb) {
+      vDb = mFactory();
+      // A batch looks its ids up through the indexes, whatever the tables' statistics say. The
+      // planner would otherwise scan or hash a whole table for a few ids when the statistics
+      // are missing or old (a table just filled), and keep that plan: ten times slower.
+      vDb->executeScript(
+          "SET enable_seqscan = off; SET enable_hashjoin = off; SET enable_mergejoin = off");
+    }
+    std::string ids = "{";
+    for (const Job& job : vBatch) {
+      if (ids.size() > 1) ids += ',';
+      ids += std::to_string(job.id);
+    }
+    ids += '}';
+    rows = vDb->query(mSql, {ids});
+  } catch (...) {
+    auto error = std::current_exception();
+    for (Job& job : vBatch) job.rows.set_exception(error);
+    return;
+  }
+  // Each id's rows, in the statement's order; an id asked for twice gets its rows twice.
+  std::unordered_map<std::int64_t, Rows> byId;
+  for (Job& job : vBatch) byId.try_emplace(job.id);
+  for (auto& row : rows) {
+    std::int64_t id = 0;
+    const std::string* key = row.empty() || !row[0] ? nullptr : &*row[0];
+    if (!key || std::from_chars(key->data(), key->data() + key->size(), id).ec != std::errc())
+      continue;
+    auto it = byId.find(id);
+    if (it != byId.end()) it->second.push_back(std::move(row));
+  }
+  std::unordered_map<std::int64_t, std::size_t> left;
+  for (const Job& job : vBatch) ++left[job.id];
+  for (Job& job : vBatch) {
+    Rows& mine = byId[job.id];
+    job.rows.set_value(--left[job.id] == 0 ? std::move(mine) : mine);
+  }
+}
