@@ -243,21 +243,27 @@ CourseService::Caller CourseService::authenticate(const Request& vRequest, bool 
   if (vRequest.parentId > 0)
     parent = vWithChildren ? mStore.parentWithChildren(vRequest.parentId)
                            : mStore.parentById(vRequest.parentId);
-  if (!parent)
+  return authenticateAs(vRequest, std::move(parent), vTemporaryToo);
+}
+
+CourseService::Caller CourseService::authenticateAs(const Request& vRequest,
+                                                    std::optional<Store::Parent> vParent,
+                                                    bool vTemporaryToo) {
+  if (!vParent)
     throw ServiceError(ServiceError::UnknownAccount,
                        "This account is not known. Please sign in again.");
-  if (mThrottle.blocked(parent->email, vRequest.remote))
+  if (mThrottle.blocked(vParent->email, vRequest.remote))
     throw ServiceError(ServiceError::Throttled,
                        "Too many failed sign-ins. Please try again later.");
   bool temporary = false;
-  std::string digest = matchingDigest(*parent, vRequest, vTemporaryToo, temporary);
+  std::string digest = matchingDigest(*vParent, vRequest, vTemporaryToo, temporary);
   if (digest.empty()) {
-    mThrottle.failed(parent->email, vRequest.remote);
+    mThrottle.failed(vParent->email, vRequest.remote);
     throw ServiceError(ServiceError::TokenMismatch,
                        "Your sign-in is no longer valid. Please sign in again.");
   }
-  claimToken(parent->id, vRequest);
-  return {std::move(*parent), std::move(digest)};
+  claimToken(vParent->id, vRequest);
+  return {std::move(*vParent), std::move(digest)};
 }
 
 std::int64_t CourseService::ownedChild(const Request& vRequest, const Caller& vCaller) {
@@ -384,9 +390,16 @@ std::string CourseService::deleteChild(const Request& r) {
 }
 
 std::string CourseService::resultSync(const Request& r) {
-  Caller caller = authenticate(r, false);
-  std::int64_t child = r.number("child_id");
-  auto stored = mStore.ownedResults(caller.parent.id, child);
+  auto child = wholeNumber(r.field("child_id"), INT32_MAX);
+  // Without a child's number the errors come in the order every command gives them.
+  if (!child) {
+    authenticate(r, false);
+    child = r.number("child_id");
+  }
+  // The token is checked before the results read with the parent are used.
+  auto read = r.parentId > 0 ? mStore.parentWithResults(r.parentId, *child) : std::nullopt;
+  authenticateAs(r, read ? std::optional(std::move(read->parent)) : std::nullopt, false);
+  auto& stored = read->results;
   if (!stored) throw ServiceError(ServiceError::UnknownChild, "This child is not known.");
   // Most lists are read without a JSON tree; the rest take the full parser and its checks.
   std::string offeredText = r.field("result");
@@ -402,7 +415,7 @@ std::string CourseService::resultSync(const Request& r) {
       }
     }
   }
-  if (entries) mStore.mergeResults(child, *stored, *entries);
+  if (entries) mStore.mergeResults(*child, *stored, *entries);
   // The list is written out directly: it is the largest answer, and the one sent most often.
   std::string text = R"({"status":"success","result":[)";
   text.reserve(text.size() + stored->size() * 110 + 2);

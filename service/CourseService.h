@@ -59,6 +59,9 @@ class CourseService {
                              bool vTemporaryToo, bool& vTemporary) const;
   // vWithChildren reads the parent's children along with the parent.
   Caller authenticate(const Request& vRequest, bool vTemporaryToo, bool vWithChildren = false);
+  // The same checks on the parent as already read; nothing: no such parent.
+  Caller authenticateAs(const Request& vRequest, std::optional<Store::Parent> vParent,
+                        bool vTemporaryToo);
   void claimToken(std::int64_t vParentId, const Request& vRequest);
   std::int64_t ownedChild(const Request& vRequest, const Caller& vCaller);
   void sendTemporaryPassword(const Store::Parent& vParent, std::int64_t vNow);

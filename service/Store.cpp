@@ -318,26 +318,35 @@ std::vector<ResultEntry> Store::results(std::int64_t vChildId) {
   return out;
 }
 
-std::optional<std::vector<ResultEntry>> Store::ownedResults(std::int64_t vParentId,
-                                                            std::int64_t vChildId) {
+std::optional<Store::ParentAndResults> Store::parentWithResults(std::int64_t vParentId,
+                                                                std::int64_t vChildId) {
   auto db = mPool.lease();
-  // No row: not the parent's child. One row without a guid: the child has no results yet.
+  // The parent's row comes first (0), then the child's results (1) in the order they came. A
+  // child of the parent with no results gives one row without a guid; a child that is not the
+  // parent's gives none.
   auto rows = db->query(
-      "SELECT r.guid, r.has_score, r.percent, r.stamp, r.star FROM children c"
-      " LEFT JOIN results r ON r.child_id = c.id WHERE c.id = $1 AND c.parent_id = $2"
-      " ORDER BY r.id",
-      {vChildId, vParentId});
-  if (rows.empty()) return std::nullopt;
-  std::vector<ResultEntry> out;
-  out.reserve(rows.size());
-  for (auto& row : rows) {
-    if (!row[0]) continue;
-    ResultEntry& e = out.emplace_back();
-    e.guid = std::move(*row[0]);
-    e.has_score = static_cast<int>(toInt(row[1]));
-    e.percent = std::move(row[2]).value_or("0");
-    e.timestamp = std::move(row[3]).value_or("");
-    e.star = static_cast<int>(toInt(row[4]));
+      "SELECT 0, p.id, p.email, p.digest, p.temp_digest, CAST(p.temp_expires AS TEXT), NULL"
+      " FROM parents p WHERE p.id = $1"
+      " UNION ALL SELECT 1, r.id, r.guid, CAST(r.has_score AS TEXT), r.percent, r.stamp, r.star"
+      " FROM children c LEFT JOIN results r ON r.child_id = c.id"
+      " WHERE c.id = $2 AND c.parent_id = $1 ORDER BY 1, 2",
+      {vParentId, vChildId});
+  if (rows.empty() || rows[0][0] != "0") return std::nullopt;
+  ParentAndResults out;
+  rows[0].erase(rows[0].begin());
+  out.parent = parentFrom(rows[0]);
+  if (rows.size() == 1) return out;
+  auto& list = out.results.emplace();
+  list.reserve(rows.size() - 1);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    auto& row = rows[i];
+    if (!row[2]) continue;
+    ResultEntry& e = list.emplace_back();
+    e.guid = std::move(*row[2]);
+    e.has_score = static_cast<int>(toInt(row[3]));
+    e.percent = std::move(row[4]).value_or("0");
+    e.timestamp = std::move(row[5]).value_or("");
+    e.star = static_cast<int>(toInt(row[6]));
   }
   return out;
 }

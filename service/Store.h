@@ -69,10 +69,14 @@ class Store {
   bool ownsChild(std::int64_t vParentId, std::int64_t vChildId);
 
   std::vector<ResultEntry> results(std::int64_t vChildId);
-  // The child's results in one read with the check that the child is the parent's; nothing when
-  // it is not.
-  std::optional<std::vector<ResultEntry>> ownedResults(std::int64_t vParentId,
-                                                       std::int64_t vChildId);
+  struct ParentAndResults {
+    Parent parent;
+    // Nothing when the child is not the parent's.
+    std::optional<std::vector<ResultEntry>> results;
+  };
+  // The parent and the child's results in one read, for ResultSync, which checks the parent's
+  // token before it uses the results; nothing when the parent is not known.
+  std::optional<ParentAndResults> parentWithResults(std::int64_t vParentId, std::int64_t vChildId);
   // One entry per guid; an offered entry replaces the stored one only when its timestamp is
   // newer. Answers the stored list after the merge, in the order the entries first came.
   std::vector<ResultEntry> mergeResults(std::int64_t vChildId,

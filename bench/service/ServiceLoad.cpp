@@ -40,10 +40,16 @@ struct Parent {
   std::int64_t id = 0;
   std::int64_t child = 0;
   std::int64_t nextTime = 0;
-  json results;
-  std::string resultText;  // results as JSON text, written again when they change
+  std::string resultText;  // the result list as JSON text
+  // Where each entry's timestamp stands in resultText: a newer one is written over it in place,
+  // so that the client's own work stays small beside the service's.
+  std::vector<std::size_t> stampAt;
   std::mutex lock;
 };
+
+// The key before each entry's timestamp in a dumped list, and the timestamp's length.
+constexpr std::string_view kStampKey = R"("timestamp":")";
+constexpr std::size_t kStampSize = 19;
 
 std::int64_t wallSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -51,36 +57,44 @@ std::int64_t wallSeconds() {
       .count();
 }
 
+// The fields as a form body; written through a pointer, since the result list is most of what
+// the client sends.
 std::string encode(const std::vector<std::pair<std::string, std::string>>& vFields) {
   static const char* kHex = "0123456789ABCDEF";
   std::size_t size = 0;
   for (const auto& [k, v] : vFields) size += k.size() + 3 * v.size() + 2;
-  std::string out;
-  out.reserve(size);
+  std::string out(size, '\0');
+  char* to = out.data();
   for (const auto& [k, v] : vFields) {
-    if (!out.empty()) out += '&';
-    out += k;
-    out += '=';
+    if (to != out.data()) *to++ = '&';
+    to = std::copy(k.begin(), k.end(), to);
+    *to++ = '=';
     for (unsigned char c : v) {
-      if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
-        out += static_cast<char>(c);
+      bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '-' || c == '_' || c == '.';
+      if (plain) {
+        *to++ = static_cast<char>(c);
       } else {
-        out += '%';
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
+        *to++ = '%';
+        *to++ = kHex[c >> 4];
+        *to++ = kHex[c & 15];
       }
     }
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 
 // vKeepResult false: the caller needs only the status of a "success" answer, which is then not
 // parsed, so that the client's own work stays small beside the service's. The service writes
 // JSON without spaces, so a success answer holds this text.
+// vMs grows by the time of the exchange alone: from sending the request to the whole answer.
 json post(httplib::Client& vHttp, std::vector<std::pair<std::string, std::string>> vFields,
-          bool vKeepResult) {
-  auto res =
-      vHttp.Post("/webService/default/index", encode(vFields), "application/x-www-form-urlencoded");
+          bool vKeepResult, double& vMs) {
+  std::string body = encode(vFields);
+  auto begin = Steady::now();
+  auto res = vHttp.Post("/webService/default/index", body, "application/x-www-form-urlencoded");
+  vMs += std::chrono::duration<double, std::milli>(Steady::now() - begin).count();
   // A failed exchange reads as an answer of its own, so that the report can name it.
   if (!res) return {{"status", "no answer: " + httplib::to_string(res.error())}};
   if (res->status != 200) return {{"status", "HTTP " + std::to_string(res->status)}};
@@ -106,10 +120,11 @@ bool envelope(Parent& vParent, const std::string& vCommand,
 }
 
 // One command for the parent, following "time_sync" as the player does (at most twice): the
-// service asks a client to move on when a time was used before, or lies before its start.
+// service asks a client to move on when a time was used before, or lies before its start. vMs
+// grows by the time of the exchanges.
 json call(httplib::Client& vHttp, Parent& vParent, const std::string& vCommand,
           const std::vector<std::pair<std::string, std::string>>& vExtra, bool& vNoTime,
-          bool vKeepResult = true) {
+          double& vMs, bool vKeepResult = true) {
   vNoTime = false;
   json answer;
   for (int round = 0; round < 3; ++round) {
@@ -120,7 +135,7 @@ json call(httplib::Client& vHttp, Parent& vParent, const std::string& vCommand,
     }
     std::int64_t sent = std::stoll(f[0].second);
     f.insert(f.end(), vExtra.begin(), vExtra.end());
-    answer = post(vHttp, f, vKeepResult);
+    answer = post(vHttp, f, vKeepResult, vMs);
     if (!answer.is_object() || answer.value("status", "") != "time_sync") return answer;
     std::lock_guard guard(vParent.lock);
     vParent.nextTime =
@@ -167,30 +182,32 @@ void setUp(const Options& vOptions, std::vector<std::unique_ptr<Parent>>& vParen
         Parent& p = *vParents[i];
         p.email = "load" + std::to_string(i) + "-" + tag + "@example.org";
         p.digest = Crypto::sha256Hex("password" + std::to_string(i));
-        p.results = resultList(160);
-        p.resultText = p.results.dump();
+        p.resultText = resultList(160).dump();
+        for (std::size_t at = 0; (at = p.resultText.find(kStampKey, at)) != std::string::npos;)
+          p.stampAt.push_back(at += kStampKey.size());
         bool noTime = false;
+        double ms = 0;
         call(http, p, "SignUp",
              {{"email", p.email},
               {"password", Crypto::aes128EcbEncryptHex("OvanKey14", p.digest)},
               {"first_name", "Load"},
               {"last_name", "Test"},
               {"country_id", "19"}},
-             noTime);
-        json a = call(http, p, "SignIn", {{"email", p.email}}, noTime);
+             noTime, ms);
+        json a = call(http, p, "SignIn", {{"email", p.email}}, noTime, ms);
         if (status(a) != "success") {
           ++failures;
           continue;
         }
         p.id = a["result"]["parent_id"];
-        a = call(http, p, "CreateChild", {{"child_full_name", "Kim"}}, noTime);
+        a = call(http, p, "CreateChild", {{"child_full_name", "Kim"}}, noTime, ms);
         if (status(a) != "success") {
           ++failures;
           continue;
         }
         p.child = a["result"]["id"];
         a = call(http, p, "ResultSync",
-                 {{"child_id", std::to_string(p.child)}, {"result", p.resultText}}, noTime);
+                 {{"child_id", std::to_string(p.child)}, {"result", p.resultText}}, noTime, ms);
         if (status(a) != "success") ++failures;
       }
     });
@@ -235,10 +252,14 @@ void run(const Options& vOptions, const std::string& vMode,
       Figures& fig = figures[static_cast<std::size_t>(c)];
       std::size_t turn = static_cast<std::size_t>(c);
       while (!stop) {
-        auto begin = Steady::now();
+        // The time of the exchanges alone: the client's own work on the request before it is
+        // sent is not the service's.
+        double ms = 0;
         bool ok = false;
         if (!vOptions.staticPath.empty()) {
+          auto begin = Steady::now();
           auto res = http.Get(vOptions.staticPath);
+          ms = std::chrono::duration<double, std::milli>(Steady::now() - begin).count();
           ok = res && res->status == 200;
           if (!ok)
             ++fig.reasons[res ? "HTTP " + std::to_string(res->status)
@@ -260,15 +281,14 @@ void run(const Options& vOptions, const std::string& vMode,
                               static_cast<int>(n / 2678400 % 12 + 1),
                               static_cast<int>(n / 86400 % 28 + 1), static_cast<int>(n / 3600 % 24),
                               static_cast<int>(n / 60 % 60), static_cast<int>(n % 60));
-                p.results[n % 160]["timestamp"] = stamp;
-                p.resultText = p.results.dump();
+                p.resultText.replace(p.stampAt[n % p.stampAt.size()], kStampSize, stamp);
               }
               list = p.resultText;
             }
             extra = {{"child_id", std::to_string(p.child)}, {"result", list}};
           }
           bool noTime = false;
-          json a = call(http, p, write ? "ResultSync" : vMode, extra, noTime, false);
+          json a = call(http, p, write ? "ResultSync" : vMode, extra, noTime, ms, false);
           if (noTime) {
             ++fig.waits;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -277,7 +297,6 @@ void run(const Options& vOptions, const std::string& vMode,
           ok = a.is_object() && a.value("status", "") == "success";
           if (!ok) ++fig.reasons[describe(a)];
         }
-        double ms = std::chrono::duration<double, std::milli>(Steady::now() - begin).count();
         if (ok)
           fig.latenciesMs.push_back(ms);
         else

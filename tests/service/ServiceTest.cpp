@@ -242,19 +242,25 @@ TEST_F(ServiceTest, AUsedTokenIsRefused) {
 }
 
 TEST_F(ServiceTest, FailAnswersCarryTheirCodes) {
-  client.newParentWithChild("lu@example.org", "password1");
+  std::int64_t child = client.newParentWithChild("lu@example.org", "password1");
   ServiceClient impostor = newClient();
   impostor.parentId = client.parentId;
   impostor.digest = ServiceClient::digestOf("guess");
   EXPECT_EQ(code(impostor.call("AccountSync")), 17);
+  // ResultSync reads the results with the parent, and gives them only to the parent's token.
+  EXPECT_EQ(code(impostor.resultSync(child, 0)), 17);
   ServiceClient gone = newClient();
   gone.digest = client.digest;
   gone.parentId = 999999;
   EXPECT_EQ(code(gone.call("AccountSync")), 20);
+  EXPECT_EQ(code(gone.resultSync(child, 0)), 20);
   ServiceClient nobody = newClient();
   EXPECT_EQ(code(nobody.call("AccountSync")), 20);
+  EXPECT_EQ(code(nobody.call("ResultSync", {{"child_id", "x1"}, {"result", "0"}})), 20);
   EXPECT_EQ(code(client.call("Launch")), 2);
   EXPECT_EQ(code(client.call("DeleteChild", {{"child_id", "x1"}})), 5);
+  EXPECT_EQ(code(client.call("ResultSync", {{"child_id", "x1"}, {"result", "0"}})), 5);
+  EXPECT_EQ(code(client.call("ResultSync", {{"result", "0"}})), 5);
 
   auto envelope = client.envelope("AccountSync");
   auto without = [&](const char* vName) {

@@ -118,17 +118,41 @@ TEST_P(StoreTest, ResultsMergeNewestWinsAndSurviveReopening) {
   EXPECT_EQ(store().results(child)[0].timestamp, "2024-01-02 10:00:00");
 }
 
-TEST_P(StoreTest, OwnedResultsTellAnotherParentsChildFromNoResults) {
+TEST_P(StoreTest, ParentWithResultsTellsAnotherParentsChildFromNoResults) {
   std::int64_t id = parent("h@example.org");
   std::int64_t child = *store().createChild(id, "Kim", 3);
   std::int64_t other = parent("i@example.org");
-  ASSERT_TRUE(store().ownedResults(id, child));
-  EXPECT_TRUE(store().ownedResults(id, child)->empty());
-  EXPECT_FALSE(store().ownedResults(other, child));
-  EXPECT_FALSE(store().ownedResults(id, child + 1000));
-  store().mergeResults(child, {entry("A", "2024-01-01 10:00:00", 1)});
-  ASSERT_EQ(store().ownedResults(id, child)->size(), 1u);
-  EXPECT_EQ(store().ownedResults(id, child)->at(0).guid, "A");
+  store().setTemporary(id, std::string("temp"), 1234);
+
+  auto none = store().parentWithResults(id, child);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->parent.id, id);
+  EXPECT_EQ(none->parent.email, "h@example.org");
+  EXPECT_EQ(none->parent.sealedDigest, "sealed");
+  EXPECT_EQ(none->parent.sealedTemporary, "temp");
+  EXPECT_EQ(none->parent.temporaryExpires, 1234);
+  ASSERT_TRUE(none->results);
+  EXPECT_TRUE(none->results->empty());
+
+  auto notTheirs = store().parentWithResults(other, child);
+  ASSERT_TRUE(notTheirs);
+  EXPECT_EQ(notTheirs->parent.id, other);
+  EXPECT_FALSE(notTheirs->results);
+  EXPECT_FALSE(store().parentWithResults(id, child + 1000)->results);
+  EXPECT_FALSE(store().parentWithResults(other + 1000, child));
+
+  // The results keep the order they first came in, whatever the guids.
+  store().mergeResults(
+      child, {entry("B", "2024-01-01 10:00:00", 1), entry("A", "2024-01-01 10:00:00", 2)});
+  auto two = store().parentWithResults(id, child);
+  ASSERT_TRUE(two && two->results);
+  ASSERT_EQ(two->results->size(), 2u);
+  EXPECT_EQ(two->results->at(0).guid, "B");
+  EXPECT_EQ(two->results->at(1).guid, "A");
+  EXPECT_EQ(two->results->at(1).star, 2);
+  EXPECT_EQ(two->results->at(1).percent, "50.5");
+  EXPECT_EQ(two->results->at(1).has_score, 1);
+  EXPECT_EQ(two->results->at(1).timestamp, "2024-01-01 10:00:00");
 }
 
 // Long lists go out in several statements; a guid offered twice is written once, with its newest
