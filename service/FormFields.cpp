@@ -1,30 +1,41 @@
 // Percent-decoding of form bodies.
 #include "FormFields.h"
 
+#include <array>
 #include <stdexcept>
 
 namespace {
 
+// Each byte's value as a hex digit, or -1.
+constexpr std::array<signed char, 256> kHexValue = [] {
+  std::array<signed char, 256> table{};
+  for (auto& v : table) v = -1;
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<signed char>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<signed char>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<signed char>(c - 'A' + 10);
+  return table;
+}();
+
 int formHexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  return kHexValue[static_cast<unsigned char>(c)];
 }
 
+// The result list makes most of a body, so the decoding runs through pointers and a table.
 std::string decode(std::string_view v) {
   std::string out(v.size(), '\0');
   char* to = out.data();
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    char c = v[i];
+  const char* from = v.data();
+  const char* end = from + v.size();
+  while (from < end) {
+    char c = *from++;
     if (c == '+') {
       c = ' ';
     } else if (c == '%') {
-      int hi = i + 2 < v.size() ? formHexValue(v[i + 1]) : -1;
-      int lo = i + 2 < v.size() ? formHexValue(v[i + 2]) : -1;
+      int hi = end - from >= 2 ? formHexValue(from[0]) : -1;
+      int lo = end - from >= 2 ? formHexValue(from[1]) : -1;
       if (hi < 0 || lo < 0) throw std::invalid_argument("a form field has a broken % escape");
       c = static_cast<char>(hi * 16 + lo);
-      i += 2;
+      from += 2;
     }
     *to++ = c;
   }

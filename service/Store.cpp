@@ -321,32 +321,36 @@ std::vector<ResultEntry> Store::results(std::int64_t vChildId) {
 std::optional<Store::ParentAndResults> Store::parentWithResults(std::int64_t vParentId,
                                                                 std::int64_t vChildId) {
   auto db = mPool.lease();
-  // The parent's row comes first (0), then the child's results (1) in the order they came. A
-  // child of the parent with no results gives one row without a guid; a child that is not the
-  // parent's gives none.
+  // The parent's row comes first, then the child's results in the order they came. A child of the
+  // parent with no results gives one row without a guid; a child that is not the parent's gives
+  // none. The two columns that order the rows stay in the statement.
   auto rows = db->query(
-      "SELECT 0, p.id, p.email, p.digest, p.temp_digest, CAST(p.temp_expires AS TEXT), NULL"
-      " FROM parents p WHERE p.id = $1"
+      "SELECT a, b, c, d, e FROM ("
+      "SELECT 0 AS k, 0 AS o, p.email AS a, p.digest AS b, p.temp_digest AS c,"
+      " CAST(p.temp_expires AS TEXT) AS d, NULL AS e FROM parents p WHERE p.id = $1"
       " UNION ALL SELECT 1, r.id, r.guid, CAST(r.has_score AS TEXT), r.percent, r.stamp, r.star"
       " FROM children c LEFT JOIN results r ON r.child_id = c.id"
-      " WHERE c.id = $2 AND c.parent_id = $1 ORDER BY 1, 2",
+      " WHERE c.id = $2 AND c.parent_id = $1) u ORDER BY k, o",
       {vParentId, vChildId});
-  if (rows.empty() || rows[0][0] != "0") return std::nullopt;
+  if (rows.empty()) return std::nullopt;
   ParentAndResults out;
-  rows[0].erase(rows[0].begin());
-  out.parent = parentFrom(rows[0]);
+  out.parent.id = vParentId;
+  out.parent.email = std::move(rows[0][0]).value_or("");
+  out.parent.sealedDigest = std::move(rows[0][1]).value_or("");
+  out.parent.sealedTemporary = std::move(rows[0][2]);
+  out.parent.temporaryExpires = toInt(rows[0][3]);
   if (rows.size() == 1) return out;
   auto& list = out.results.emplace();
   list.reserve(rows.size() - 1);
   for (std::size_t i = 1; i < rows.size(); ++i) {
     auto& row = rows[i];
-    if (!row[2]) continue;
+    if (!row[0]) continue;
     ResultEntry& e = list.emplace_back();
-    e.guid = std::move(*row[2]);
-    e.has_score = static_cast<int>(toInt(row[3]));
-    e.percent = std::move(row[4]).value_or("0");
-    e.timestamp = std::move(row[5]).value_or("");
-    e.star = static_cast<int>(toInt(row[6]));
+    e.guid = std::move(*row[0]);
+    e.has_score = static_cast<int>(toInt(row[1]));
+    e.percent = std::move(row[2]).value_or("0");
+    e.timestamp = std::move(row[3]).value_or("");
+    e.star = static_cast<int>(toInt(row[4]));
   }
   return out;
 }
@@ -360,27 +364,40 @@ std::vector<ResultEntry> Store::mergeResults(std::int64_t vChildId,
 
 void Store::mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
                          const std::vector<ResultEntry>& vOffered) {
-  // Each guid's newest entry, stored or offered, and where it stands in the list; the keys are
-  // views into the two lists, which stay as they are until the map is done with.
+  // Each guid's newest entry, stored or offered, in the order of the list; only what would win is
+  // written, so that a list the service already holds costs no write.
   std::vector<const ResultEntry*> newest;
   newest.reserve(vList.size() + vOffered.size());
-  std::unordered_map<std::string_view, std::size_t> place;
-  place.reserve(vList.size() + vOffered.size());
-  for (const auto& e : vList) {
-    place.emplace(e.guid, newest.size());
-    newest.push_back(&e);
-  }
-  // Only what would win is written, so that a list the service already holds costs no write;
-  // a guid offered twice is written once, with its newest entry.
+  for (const auto& e : vList) newest.push_back(&e);
   std::vector<bool> changed(vList.size(), false);
-  for (const auto& e : vOffered) {
-    auto [it, added] = place.try_emplace(e.guid, newest.size());
-    if (added) {
-      newest.push_back(&e);
-      changed.push_back(true);
-    } else if (e.timestamp > newest[it->second]->timestamp) {
-      newest[it->second] = &e;
-      changed[it->second] = true;
+  // A player sends back the list it was given, with its new results: each offered entry then
+  // meets its stored one at the same place, and no map is needed.
+  bool sameGuids =
+      vOffered.size() == vList.size() &&
+      std::equal(vList.begin(), vList.end(), vOffered.begin(),
+                 [](const ResultEntry& a, const ResultEntry& b) { return a.guid == b.guid; });
+  if (sameGuids) {
+    for (std::size_t i = 0; i < vOffered.size(); ++i)
+      if (vOffered[i].timestamp > vList[i].timestamp) {
+        newest[i] = &vOffered[i];
+        changed[i] = true;
+      }
+  } else {
+    // Where each guid stands in the list; the keys are views into the two lists, which stay as
+    // they are until the map is done with. A guid offered twice is written once, with its newest
+    // entry.
+    std::unordered_map<std::string_view, std::size_t> place;
+    place.reserve(vList.size() + vOffered.size());
+    for (std::size_t i = 0; i < vList.size(); ++i) place.emplace(vList[i].guid, i);
+    for (const auto& e : vOffered) {
+      auto [it, added] = place.try_emplace(e.guid, newest.size());
+      if (added) {
+        newest.push_back(&e);
+        changed.push_back(true);
+      } else if (e.timestamp > newest[it->second]->timestamp) {
+        newest[it->second] = &e;
+        changed[it->second] = true;
+      }
     }
   }
   std::vector<const ResultEntry*> winners;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -40,16 +41,17 @@ struct Parent {
   std::int64_t id = 0;
   std::int64_t child = 0;
   std::int64_t nextTime = 0;
-  std::string resultText;  // the result list as JSON text
-  // Where each entry's timestamp stands in resultText: a newer one is written over it in place,
-  // so that the client's own work stays small beside the service's.
+  // The result list as a form field, encoded once: a newer timestamp is written over the old one
+  // in place (stampAt), so that the client's own work stays small beside the service's.
+  std::string resultField;
   std::vector<std::size_t> stampAt;
   std::mutex lock;
 };
 
-// The key before each entry's timestamp in a dumped list, and the timestamp's length.
-constexpr std::string_view kStampKey = R"("timestamp":")";
-constexpr std::size_t kStampSize = 19;
+// The key before each entry's timestamp in an encoded list, and the encoded timestamp's length
+// ("2024-05-01%2012%3A00%3A00").
+constexpr std::string_view kStampKey = "%22timestamp%22%3A%22";
+constexpr std::size_t kStampSize = 25;
 
 std::int64_t wallSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -57,31 +59,27 @@ std::int64_t wallSeconds() {
       .count();
 }
 
-// The fields as a form body; written through a pointer, since the result list is most of what
-// the client sends.
-std::string encode(const std::vector<std::pair<std::string, std::string>>& vFields) {
+void encodeValue(std::string_view vValue, std::string& vOut) {
   static const char* kHex = "0123456789ABCDEF";
-  std::size_t size = 0;
-  for (const auto& [k, v] : vFields) size += k.size() + 3 * v.size() + 2;
-  std::string out(size, '\0');
-  char* to = out.data();
-  for (const auto& [k, v] : vFields) {
-    if (to != out.data()) *to++ = '&';
-    to = std::copy(k.begin(), k.end(), to);
-    *to++ = '=';
-    for (unsigned char c : v) {
-      bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                   c == '-' || c == '_' || c == '.';
-      if (plain) {
-        *to++ = static_cast<char>(c);
-      } else {
-        *to++ = '%';
-        *to++ = kHex[c >> 4];
-        *to++ = kHex[c & 15];
-      }
+  for (unsigned char c : vValue) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
+      vOut += static_cast<char>(c);
+    } else {
+      vOut += '%';
+      vOut += kHex[c >> 4];
+      vOut += kHex[c & 15];
     }
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+std::string encode(const std::vector<std::pair<std::string, std::string>>& vFields) {
+  std::string out;
+  for (const auto& [k, v] : vFields) {
+    if (!out.empty()) out += '&';
+    out += k;
+    out += '=';
+    encodeValue(v, out);
+  }
   return out;
 }
 
@@ -89,9 +87,11 @@ std::string encode(const std::vector<std::pair<std::string, std::string>>& vFiel
 // parsed, so that the client's own work stays small beside the service's. The service writes
 // JSON without spaces, so a success answer holds this text.
 // vMs grows by the time of the exchange alone: from sending the request to the whole answer.
+// vEncoded: fields already encoded, sent after vFields.
 json post(httplib::Client& vHttp, std::vector<std::pair<std::string, std::string>> vFields,
-          bool vKeepResult, double& vMs) {
+          bool vKeepResult, double& vMs, const std::string& vEncoded) {
   std::string body = encode(vFields);
+  if (!vEncoded.empty()) body += '&' + vEncoded;
   auto begin = Steady::now();
   auto res = vHttp.Post("/webService/default/index", body, "application/x-www-form-urlencoded");
   vMs += std::chrono::duration<double, std::milli>(Steady::now() - begin).count();
@@ -121,10 +121,10 @@ bool envelope(Parent& vParent, const std::string& vCommand,
 
 // One command for the parent, following "time_sync" as the player does (at most twice): the
 // service asks a client to move on when a time was used before, or lies before its start. vMs
-// grows by the time of the exchanges.
+// grows by the time of the exchanges; vEncoded goes after the fields, already encoded.
 json call(httplib::Client& vHttp, Parent& vParent, const std::string& vCommand,
           const std::vector<std::pair<std::string, std::string>>& vExtra, bool& vNoTime,
-          double& vMs, bool vKeepResult = true) {
+          double& vMs, bool vKeepResult = true, const std::string& vEncoded = "") {
   vNoTime = false;
   json answer;
   for (int round = 0; round < 3; ++round) {
@@ -135,7 +135,7 @@ json call(httplib::Client& vHttp, Parent& vParent, const std::string& vCommand,
     }
     std::int64_t sent = std::stoll(f[0].second);
     f.insert(f.end(), vExtra.begin(), vExtra.end());
-    answer = post(vHttp, f, vKeepResult, vMs);
+    answer = post(vHttp, f, vKeepResult, vMs, vEncoded);
     if (!answer.is_object() || answer.value("status", "") != "time_sync") return answer;
     std::lock_guard guard(vParent.lock);
     vParent.nextTime =
@@ -182,8 +182,9 @@ void setUp(const Options& vOptions, std::vector<std::unique_ptr<Parent>>& vParen
         Parent& p = *vParents[i];
         p.email = "load" + std::to_string(i) + "-" + tag + "@example.org";
         p.digest = Crypto::sha256Hex("password" + std::to_string(i));
-        p.resultText = resultList(160).dump();
-        for (std::size_t at = 0; (at = p.resultText.find(kStampKey, at)) != std::string::npos;)
+        p.resultField = "result=";
+        encodeValue(resultList(160).dump(), p.resultField);
+        for (std::size_t at = 0; (at = p.resultField.find(kStampKey, at)) != std::string::npos;)
           p.stampAt.push_back(at += kStampKey.size());
         bool noTime = false;
         double ms = 0;
@@ -206,8 +207,8 @@ void setUp(const Options& vOptions, std::vector<std::unique_ptr<Parent>>& vParen
           continue;
         }
         p.child = a["result"]["id"];
-        a = call(http, p, "ResultSync",
-                 {{"child_id", std::to_string(p.child)}, {"result", p.resultText}}, noTime, ms);
+        a = call(http, p, "ResultSync", {{"child_id", std::to_string(p.child)}}, noTime, ms, true,
+                 p.resultField);
         if (status(a) != "success") ++failures;
       }
     });
@@ -269,8 +270,8 @@ void run(const Options& vOptions, const std::string& vMode,
           turn += static_cast<std::size_t>(vOptions.clients);
           bool write = vMode == "ResultSyncWrite";
           std::vector<std::pair<std::string, std::string>> extra;
+          std::string list;
           if (vMode != "AccountSync") {
-            std::string list;
             {
               std::lock_guard guard(p.lock);
               // A new result of one activity: the whole list goes, one entry newer than before.
@@ -281,14 +282,16 @@ void run(const Options& vOptions, const std::string& vMode,
                               static_cast<int>(n / 2678400 % 12 + 1),
                               static_cast<int>(n / 86400 % 28 + 1), static_cast<int>(n / 3600 % 24),
                               static_cast<int>(n / 60 % 60), static_cast<int>(n % 60));
-                p.resultText.replace(p.stampAt[n % p.stampAt.size()], kStampSize, stamp);
+                std::string encoded;
+                encodeValue(stamp, encoded);
+                p.resultField.replace(p.stampAt[n % p.stampAt.size()], kStampSize, encoded);
               }
-              list = p.resultText;
+              list = p.resultField;
             }
-            extra = {{"child_id", std::to_string(p.child)}, {"result", list}};
+            extra = {{"child_id", std::to_string(p.child)}};
           }
           bool noTime = false;
-          json a = call(http, p, write ? "ResultSync" : vMode, extra, noTime, ms, false);
+          json a = call(http, p, write ? "ResultSync" : vMode, extra, noTime, ms, false, list);
           if (noTime) {
             ++fig.waits;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

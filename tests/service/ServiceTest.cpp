@@ -351,6 +351,8 @@ TEST_F(ServiceTest, BodiesThatAreNotFormsOrTooLargeAreRefused) {
   const std::pair<std::string, std::string> bad[] = {
       {body, "application/json"},
       {body + "x=%zz", "application/x-www-form-urlencoded"},
+      {body + "x=%4", "application/x-www-form-urlencoded"},
+      {body + "x=%", "application/x-www-form-urlencoded"},
   };
   for (const auto& [text, type] : bad) {
     auto r = client.http.Post("/webService/default/index", text, type);

@@ -118,6 +118,28 @@ TEST_P(StoreTest, ResultsMergeNewestWinsAndSurviveReopening) {
   EXPECT_EQ(store().results(child)[0].timestamp, "2024-01-02 10:00:00");
 }
 
+// The list sent back in the order it was given: each entry meets its stored one in place.
+TEST_P(StoreTest, AListSentBackInItsOwnOrderKeepsTheNewestOfEachEntry) {
+  std::int64_t child = *store().createChild(parent("f@example.org"), "Kim", 3);
+  store().mergeResults(child,
+                       {entry("A", "2024-01-02 10:00:00", 1), entry("B", "2024-01-02 10:00:00", 1),
+                        entry("C", "2024-01-02 10:00:00", 1)});
+  auto merged = store().mergeResults(
+      child, {entry("A", "2024-01-01 10:00:00", 2), entry("B", "2024-01-02 10:00:00", 2),
+              entry("C", "2024-01-03 10:00:00", 2)});
+  auto read = store().results(child);
+  ASSERT_EQ(merged.size(), 3u);
+  ASSERT_EQ(read.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(merged[i].guid, read[i].guid);
+    EXPECT_EQ(merged[i].star, read[i].star) << read[i].guid;
+  }
+  EXPECT_EQ(read[0].star, 1);  // older: the stored entry stays
+  EXPECT_EQ(read[1].star, 1);  // same time: the stored entry stays
+  EXPECT_EQ(read[2].star, 2);  // newer
+  EXPECT_EQ(read[2].timestamp, "2024-01-03 10:00:00");
+}
+
 TEST_P(StoreTest, ParentWithResultsTellsAnotherParentsChildFromNoResults) {
   std::int64_t id = parent("h@example.org");
   std::int64_t child = *store().createChild(id, "Kim", 3);
