@@ -20,7 +20,8 @@ std::string describe(const PGresult* vResult, PGconn* vConn) {
 
 }  // namespace
 
-PostgresDatabase::PostgresDatabase(const std::string& vConnection) {
+PostgresDatabase::PostgresDatabase(const std::string& vConnection, std::string vSession)
+    : mSession(std::move(vSession)) {
   mConn = PQconnectdb(vConnection.c_str());
   if (PQstatus(mConn) != CONNECTION_OK) {
     std::string why = PQerrorMessage(mConn);
@@ -29,6 +30,7 @@ PostgresDatabase::PostgresDatabase(const std::string& vConnection) {
     throw Failure("PostgreSQL connection failed: " + why);
   }
   executeScript("SET client_min_messages = warning");
+  if (!mSession.empty()) executeScript(mSession);
 }
 
 PostgresDatabase::~PostgresDatabase() {
@@ -53,6 +55,10 @@ std::vector<Database::Row> PostgresDatabase::query(std::string_view vSql,
   if (PQstatus(mConn) == CONNECTION_BAD && !mInTransaction) {
     PQreset(mConn);
     mStatements.clear();
+    if (PQstatus(mConn) == CONNECTION_OK) {
+      executeScript("SET client_min_messages = warning");
+      if (!mSession.empty()) executeScript(mSession);
+    }
   }
   std::vector<std::string> texts(vParams.size());
   std::vector<const char*> values(vParams.size(), nullptr);

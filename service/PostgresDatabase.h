@@ -11,7 +11,8 @@ struct pg_conn;
 
 class PostgresDatabase : public Database {
  public:
-  explicit PostgresDatabase(const std::string& vConnection);
+  // vSession: settings for the session (SET ...), made again whenever the connection is.
+  explicit PostgresDatabase(const std::string& vConnection, std::string vSession = "");
   ~PostgresDatabase() override;
   PostgresDatabase(const PostgresDatabase&) = delete;
   PostgresDatabase& operator=(const PostgresDatabase&) = delete;
@@ -37,6 +38,7 @@ class PostgresDatabase : public Database {
   };
 
   pg_conn* mConn = nullptr;
+  std::string mSession;
   bool mInTransaction = false;
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> mStatements;
 };

@@ -62,14 +62,7 @@ void ReadBatcher::work() {
 void ReadBatcher::runBatch(std::unique_ptr<Database>& vDb, std::vector<Job>& vBatch) {
   Rows rows;
   try {
-    if (!vDb) {
-      vDb = mFactory();
-      // A batch looks its ids up through the indexes, whatever the tables' statistics say. The
-      // planner would otherwise scan or hash a whole table for a few ids when the statistics
-      // are missing or old (a table just filled), and keep that plan: ten times slower.
-      vDb->executeScript(
-          "SET enable_seqscan = off; SET enable_hashjoin = off; SET enable_mergejoin = off");
-    }
+    if (!vDb) vDb = mFactory();
     std::string ids = "{";
     for (const Job& job : vBatch) {
       if (ids.size() > 1) ids += ',';

@@ -133,9 +133,18 @@ Store::Store(const std::string& vDatabase, std::size_t vConnections,
   // Many requests at once authenticate with AccountSync, a small read each: on PostgreSQL one
   // statement for all of them saves the round trips. SQLite reads in the process itself, where
   // a batch would save nothing.
-  if (!mWriter)
-    mFamilies = std::make_unique<ReadBatcher>(factoryFor(vDatabase),
-                                              familyRead(" = ANY($1::bigint[])"), kFamilyReaders);
+  if (!mWriter) {
+    // A batch looks its ids up through the indexes, whatever the tables' statistics say. The
+    // planner would otherwise scan or hash a whole table for a few ids when the statistics are
+    // missing or old (a table just filled), and keep that plan: ten times slower.
+    auto lookups = [vDatabase] {
+      return std::make_unique<PostgresDatabase>(
+          vDatabase,
+          "SET enable_seqscan = off; SET enable_hashjoin = off; SET enable_mergejoin = off");
+    };
+    mFamilies =
+        std::make_unique<ReadBatcher>(lookups, familyRead(" = ANY($1::bigint[])"), kFamilyReaders);
+  }
 }
 
 void Store::write(const WriteQueue::Write& vWrite) {
