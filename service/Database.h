@@ -36,4 +36,7 @@ class Database {
   // The column type of an automatically numbered key, and what locks a row read for update.
   virtual std::string_view identityColumn() const = 0;
   virtual std::string_view lockForUpdate() const = 0;
+  // What follows the columns of a table whose rows are changed often: room kept free in each page,
+  // so that a changed row stays on its page and its indexes need no new entries.
+  virtual std::string_view oftenChangedTable() const = 0;
 };

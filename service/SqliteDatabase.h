@@ -29,6 +29,7 @@ class SqliteDatabase : public Database {
   bool inTransaction() const override;
   std::string_view identityColumn() const override { return "INTEGER PRIMARY KEY"; }
   std::string_view lockForUpdate() const override { return ""; }
+  std::string_view oftenChangedTable() const override { return ""; }
 
  private:
   // A statement with the SQLite index of each "$n" parameter, n from 1.

@@ -181,7 +181,9 @@ void Store::createSchemaIn(Database& db, const std::vector<Country>& vCountries)
       id +
       ", child_id BIGINT NOT NULL REFERENCES children(id) ON DELETE CASCADE,"
       " guid TEXT NOT NULL, has_score INTEGER NOT NULL, percent TEXT NOT NULL,"
-      " stamp TEXT NOT NULL, star INTEGER NOT NULL, UNIQUE (child_id, guid));"
+      " stamp TEXT NOT NULL, star INTEGER NOT NULL, UNIQUE (child_id, guid))" +
+      std::string(db.oftenChangedTable()) +
+      ";"
       "CREATE TABLE IF NOT EXISTS access (child_id BIGINT PRIMARY KEY"
       " REFERENCES children(id) ON DELETE CASCADE, unit INTEGER NOT NULL);");
   auto version = db.query("SELECT value FROM meta WHERE key = $1", {std::string("schema")});

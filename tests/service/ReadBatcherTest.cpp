@@ -52,6 +52,7 @@ class GatedDatabase : public Database {
   bool inTransaction() const override { return mDb.inTransaction(); }
   std::string_view identityColumn() const override { return mDb.identityColumn(); }
   std::string_view lockForUpdate() const override { return mDb.lockForUpdate(); }
+  std::string_view oftenChangedTable() const override { return mDb.oftenChangedTable(); }
 
  private:
   PostgresDatabase mDb;
