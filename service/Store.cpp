@@ -334,7 +334,8 @@ std::optional<Store::ParentAndResults> Store::parentWithResults(std::int64_t vPa
   auto db = mPool.lease();
   // The parent's row comes first, then the child's results in the order they came. A child of the
   // parent with no results gives one row without a guid; a child that is not the parent's gives
-  // none. The two columns that order the rows stay in the statement.
+  // none, and a parent that is not known has no children, so rows begin with the parent's. The
+  // two columns that order the rows stay in the statement.
   auto rows = db->query(
       "SELECT a, b, c, d, e FROM ("
       "SELECT 0 AS k, 0 AS o, p.email AS a, p.digest AS b, p.temp_digest AS c,"
