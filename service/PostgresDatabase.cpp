@@ -29,6 +29,10 @@ PostgresDatabase::PostgresDatabase(const std::string& vConnection, std::string v
     mConn = nullptr;
     throw Failure("PostgreSQL connection failed: " + why);
   }
+  startSession();
+}
+
+void PostgresDatabase::startSession() {
   executeScript("SET client_min_messages = warning");
   if (!mSession.empty()) executeScript(mSession);
 }
@@ -55,10 +59,7 @@ std::vector<Database::Row> PostgresDatabase::query(std::string_view vSql,
   if (PQstatus(mConn) == CONNECTION_BAD && !mInTransaction) {
     PQreset(mConn);
     mStatements.clear();
-    if (PQstatus(mConn) == CONNECTION_OK) {
-      executeScript("SET client_min_messages = warning");
-      if (!mSession.empty()) executeScript(mSession);
-    }
+    if (PQstatus(mConn) == CONNECTION_OK) startSession();
   }
   std::vector<std::string> texts(vParams.size());
   std::vector<const char*> values(vParams.size(), nullptr);

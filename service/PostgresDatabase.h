@@ -30,6 +30,8 @@ class PostgresDatabase : public Database {
   std::string_view oftenChangedTable() const override { return " WITH (fillfactor = 85)"; }
 
  private:
+  // The settings every session starts with, on the first connection and after a reconnect.
+  void startSession();
   // The name of the statement prepared for vSql on this connection.
   const std::string& prepared(std::string_view vSql, int vParams);
 
