@@ -332,37 +332,46 @@ std::vector<ResultEntry> Store::results(std::int64_t vChildId) {
 std::optional<Store::ParentAndResults> Store::parentWithResults(std::int64_t vParentId,
                                                                 std::int64_t vChildId) {
   auto db = mPool.lease();
-  // The parent's row comes first, then the child's results in the order they came. A child of the
-  // parent with no results gives one row without a guid; a child that is not the parent's gives
-  // none, and a parent that is not known has no children, so rows begin with the parent's. The
-  // two columns that order the rows stay in the statement.
+  // The parent's row (k = 0) says whether the child is the parent's; the child's results (k = 1)
+  // come only then. The check runs once for the statement, not once a row. The rows are put in
+  // order here: sorting them in the statement cost the server more than reading them.
   auto rows = db->query(
-      "SELECT a, b, c, d, e FROM ("
-      "SELECT 0 AS k, 0 AS o, p.email AS a, p.digest AS b, p.temp_digest AS c,"
-      " CAST(p.temp_expires AS TEXT) AS d, NULL AS e FROM parents p WHERE p.id = $1"
+      "SELECT 0 AS k, 0 AS o, p.email, p.digest, p.temp_digest, CAST(p.temp_expires AS TEXT),"
+      " CAST(EXISTS (SELECT 1 FROM children c WHERE c.id = $2 AND c.parent_id = $1) AS INTEGER)"
+      " FROM parents p WHERE p.id = $1"
       " UNION ALL SELECT 1, r.id, r.guid, CAST(r.has_score AS TEXT), r.percent, r.stamp, r.star"
-      " FROM children c LEFT JOIN results r ON r.child_id = c.id"
-      " WHERE c.id = $2 AND c.parent_id = $1) u ORDER BY k, o",
+      " FROM results r WHERE r.child_id = $2"
+      " AND EXISTS (SELECT 1 FROM children c WHERE c.id = $2 AND c.parent_id = $1)",
       {vParentId, vChildId});
-  if (rows.empty()) return std::nullopt;
+  Database::Row* parent = nullptr;
+  std::vector<std::pair<std::int64_t, Database::Row*>> byId;
+  byId.reserve(rows.size());
+  for (auto& row : rows) {
+    if (toInt(row[0]) == 0)
+      parent = &row;
+    else
+      byId.emplace_back(toInt(row[1]), &row);
+  }
+  if (!parent) return std::nullopt;
   ParentAndResults out;
   out.parent.id = vParentId;
-  out.parent.email = std::move(rows[0][0]).value_or("");
-  out.parent.sealedDigest = std::move(rows[0][1]).value_or("");
-  out.parent.sealedTemporary = std::move(rows[0][2]);
-  out.parent.temporaryExpires = toInt(rows[0][3]);
-  if (rows.size() == 1) return out;
+  out.parent.email = std::move((*parent)[2]).value_or("");
+  out.parent.sealedDigest = std::move((*parent)[3]).value_or("");
+  out.parent.sealedTemporary = std::move((*parent)[4]);
+  out.parent.temporaryExpires = toInt((*parent)[5]);
+  if (toInt((*parent)[6]) == 0) return out;
+  auto earlier = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(byId.begin(), byId.end(), earlier))
+    std::sort(byId.begin(), byId.end(), earlier);
   auto& list = out.results.emplace();
-  list.reserve(rows.size() - 1);
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    auto& row = rows[i];
-    if (!row[0]) continue;
+  list.reserve(byId.size());
+  for (auto& [id, row] : byId) {
     ResultEntry& e = list.emplace_back();
-    e.guid = std::move(*row[0]);
-    e.has_score = static_cast<int>(toInt(row[1]));
-    e.percent = std::move(row[2]).value_or("0");
-    e.timestamp = std::move(row[3]).value_or("");
-    e.star = static_cast<int>(toInt(row[4]));
+    e.guid = std::move((*row)[2]).value_or("");
+    e.has_score = static_cast<int>(toInt((*row)[3]));
+    e.percent = std::move((*row)[4]).value_or("0");
+    e.timestamp = std::move((*row)[5]).value_or("");
+    e.star = static_cast<int>(toInt((*row)[6]));
   }
   return out;
 }

@@ -214,6 +214,8 @@ void setUp(const Options& vOptions, std::vector<std::unique_ptr<Parent>>& vParen
     });
   for (auto& t : threads) t.join();
   if (failures) std::cerr << "service_load: " << failures << " parents could not be set up\n";
+  // Tells a watcher that measures the processes' CPU where the timed runs begin.
+  std::cerr << "service_load: " << vParents.size() - failures << " parents set up\n";
 }
 
 struct Figures {

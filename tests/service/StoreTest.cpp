@@ -175,6 +175,15 @@ TEST_P(StoreTest, ParentWithResultsTellsAnotherParentsChildFromNoResults) {
   EXPECT_EQ(two->results->at(1).percent, "50.5");
   EXPECT_EQ(two->results->at(1).has_score, 1);
   EXPECT_EQ(two->results->at(1).timestamp, "2024-01-01 10:00:00");
+
+  // A newer B is a new row version on PostgreSQL, stored after A's: the order stays the first.
+  store().mergeResults(child, {entry("B", "2024-01-02 10:00:00", 3)});
+  auto again = store().parentWithResults(id, child);
+  ASSERT_TRUE(again && again->results);
+  ASSERT_EQ(again->results->size(), 2u);
+  EXPECT_EQ(again->results->at(0).guid, "B");
+  EXPECT_EQ(again->results->at(0).star, 3);
+  EXPECT_EQ(again->results->at(1).guid, "A");
 }
 
 // Long lists go out in several statements; a guid offered twice is written once, with its newest
