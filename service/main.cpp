@@ -4,6 +4,9 @@
 #include "ServiceSettings.h"
 
 #include <pthread.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -22,6 +25,15 @@ int main(int argc, char** argv) {
     std::cerr << "ovan-service: " << error.what() << "\n" << ServiceSettings::usage();
     return 2;
   }
+
+#ifdef __GLIBC__
+  // Each request frees its buffers at the top of its thread's heap. With the default threshold
+  // the heap gives those pages back to the kernel after nearly every request and takes them again
+  // at the next, and each give-back flushes the TLB of every core the service runs on. A heap now
+  // keeps up to 32 MB of free top; blocks of 4 MB or more still come from the kernel alone.
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
 
   // The signals are taken by one thread with sigwait, so that no worker is interrupted by them;
   // the mask is set before any thread starts, and every thread inherits it.
