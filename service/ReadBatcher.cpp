@@ -6,57 +6,22 @@
 #include <unordered_map>
 
 ReadBatcher::ReadBatcher(ConnectionPool::Factory vFactory, std::string vSql, std::size_t vReaders)
-    : mFactory(std::move(vFactory)), mSql(std::move(vSql)) {
-  for (std::size_t i = 0; i < (vReaders == 0 ? 1 : vReaders); ++i)
-    mReaders.emplace_back([this] { work(); });
-}
-
-ReadBatcher::~ReadBatcher() {
-  {
-    std::lock_guard lock(mMutex);
-    mStopping = true;
-  }
-  mHasJobs.notify_all();
-  for (auto& reader : mReaders) reader.join();
-}
+    : mFactory(std::move(vFactory)),
+      mSql(std::move(vSql)),
+      mQueue(
+          vReaders,
+          [this](std::unique_ptr<Database>& db, std::vector<Job>& batch) { runBatch(db, batch); },
+          [](const std::vector<Job>& batch, const Job&) { return batch.size() < kMaxBatch; }) {}
 
 ReadBatcher::Rows ReadBatcher::read(std::int64_t vId) {
-  std::future<Rows> rows;
-  bool wake = false;
-  {
-    std::lock_guard lock(mMutex);
-    auto& job = mJobs.emplace_back(Job{vId, {}});
-    rows = job.rows.get_future();
-    // A busy reader comes back to the queue by itself; only an idle one needs waking.
-    wake = mIdle > 0;
-  }
-  if (wake) mHasJobs.notify_one();
+  Job job{vId, {}};
+  auto rows = job.rows.get_future();
+  mQueue.push(std::move(job));
   return rows.get();
 }
 
 std::size_t ReadBatcher::waiting() {
-  std::lock_guard lock(mMutex);
-  return mJobs.size();
-}
-
-void ReadBatcher::work() {
-  std::unique_ptr<Database> db;
-  std::vector<Job> batch;
-  std::unique_lock lock(mMutex);
-  for (;;) {
-    ++mIdle;
-    mHasJobs.wait(lock, [&] { return mStopping || !mJobs.empty(); });
-    --mIdle;
-    if (mJobs.empty()) return;  // stopping, and every read asked for is answered
-    while (!mJobs.empty() && batch.size() < kMaxBatch) {
-      batch.push_back(std::move(mJobs.front()));
-      mJobs.pop_front();
-    }
-    lock.unlock();
-    runBatch(db, batch);
-    batch.clear();
-    lock.lock();
-  }
+  return mQueue.waiting();
 }
 
 void ReadBatcher::runBatch(std::unique_ptr<Database>& vDb, std::vector<Job>& vBatch) {

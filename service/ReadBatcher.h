@@ -3,16 +3,13 @@
 // This saves a round trip and a wake-up of a server process for nearly every request.
 #pragma once
 
+#include "BatchQueue.h"
 #include "ConnectionPool.h"
 #include "Database.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <future>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class ReadBatcher {
@@ -24,7 +21,7 @@ class ReadBatcher {
   // own from vFactory, made on first need.
   ReadBatcher(ConnectionPool::Factory vFactory, std::string vSql, std::size_t vReaders);
   // Answers the reads asked for so far, then stops the readers.
-  ~ReadBatcher();
+  ~ReadBatcher() = default;
   ReadBatcher(const ReadBatcher&) = delete;
   ReadBatcher& operator=(const ReadBatcher&) = delete;
 
@@ -42,15 +39,10 @@ class ReadBatcher {
     std::int64_t id;
     std::promise<Rows> rows;
   };
-  void work();
   void runBatch(std::unique_ptr<Database>& vDb, std::vector<Job>& vBatch);
 
   ConnectionPool::Factory mFactory;
   const std::string mSql;
-  std::deque<Job> mJobs;
-  std::size_t mIdle = 0;
-  bool mStopping = false;
-  std::mutex mMutex;
-  std::condition_variable mHasJobs;
-  std::vector<std::thread> mReaders;
+  // Last: its readers stop before what they use goes.
+  BatchQueue<Job> mQueue;
 };

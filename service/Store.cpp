@@ -18,6 +18,8 @@ constexpr std::size_t kUpsertChunk = 128;
 // The connections that read the batched families. A second one lets a batch gather while the first
 // is read.
 constexpr std::size_t kFamilyReaders = 2;
+// While one writer waits for its commit, the other gathers the next batch.
+constexpr std::size_t kResultWriters = 2;
 
 // A parent and its children, the parent's id first; for one id or for an array of them.
 std::string familyRead(std::string_view vKeyTest) {
@@ -144,6 +146,7 @@ Store::Store(const std::string& vDatabase, std::size_t vConnections,
     };
     mFamilies =
         std::make_unique<ReadBatcher>(lookups, familyRead(" = ANY($1::bigint[])"), kFamilyReaders);
+    mResults = std::make_unique<ResultBatcher>(factoryFor(vDatabase), kResultWriters);
   }
 }
 
@@ -427,9 +430,8 @@ void Store::mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
   if (winners.empty()) return;
 
   std::size_t written = 0;
-  if (winners.size() <= kUpsertChunk && !mWriter) {
-    auto db = mPool.lease();
-    written = upsertResults(*db, vChildId, winners, 0, winners.size());
+  if (mResults) {
+    written = mResults->write(vChildId, winners);
   } else {
     write([&](Database& db) {
       written = 0;

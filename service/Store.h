@@ -7,6 +7,7 @@
 
 #include "ConnectionPool.h"
 #include "ReadBatcher.h"
+#include "ResultBatcher.h"
 #include "ResultEntry.h"
 #include "WalCheckpointer.h"
 #include "WriteQueue.h"
@@ -99,6 +100,8 @@ class Store {
   ConnectionPool mPool;
   // The parents and their children, many in one statement; PostgreSQL only.
   std::unique_ptr<ReadBatcher> mFamilies;
+  // The results many requests write, in one statement; PostgreSQL only.
+  std::unique_ptr<ResultBatcher> mResults;
   std::unique_ptr<WriteQueue> mWriter;             // SQLite only
   std::unique_ptr<WalCheckpointer> mCheckpointer;  // SQLite only
 };

@@ -1,5 +1,6 @@
 // The batched reads on PostgreSQL: the reads that wait while a statement runs go out together in
 // the next one, and every request gets its own rows and only those, or the statement's failure.
+#include "GatedDatabase.h"
 #include "PostgresDatabase.h"
 #include "PostgresSchema.h"
 #include "ReadBatcher.h"
@@ -7,57 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
 constexpr const char* kRead = "SELECT k, n FROM t WHERE k = ANY($1::bigint[]) ORDER BY n";
-
-// A connection that counts its statements and holds the first one until the test opens the gate.
-class GatedDatabase : public Database {
- public:
-  struct Gate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    std::atomic<int> arrived{0};
-    std::atomic<int> statements{0};
-    void openUp() {
-      {
-        std::lock_guard lock(mutex);
-        open = true;
-      }
-      opened.notify_all();
-    }
-  };
-
-  GatedDatabase(const std::string& vConnection, Gate& vGate) : mDb(vConnection), mGate(vGate) {}
-
-  std::vector<Row> query(std::string_view vSql, const std::vector<Value>& vParams) override {
-    ++mGate.arrived;
-    {
-      std::unique_lock lock(mGate.mutex);
-      mGate.opened.wait(lock, [&] { return mGate.open; });
-    }
-    ++mGate.statements;
-    return mDb.query(vSql, vParams);
-  }
-  void executeScript(std::string_view vSql) override { mDb.executeScript(vSql); }
-  void beginWrite() override { mDb.beginWrite(); }
-  void commit() override { mDb.commit(); }
-  void rollback() override { mDb.rollback(); }
-  bool inTransaction() const override { return mDb.inTransaction(); }
-  std::string_view identityColumn() const override { return mDb.identityColumn(); }
-  std::string_view lockForUpdate() const override { return mDb.lockForUpdate(); }
-  std::string_view oftenChangedTable() const override { return mDb.oftenChangedTable(); }
-
- private:
-  PostgresDatabase mDb;
-  Gate& mGate;
-};
 
 class ReadBatcherTest : public testing::Test {
  protected:
