@@ -83,8 +83,7 @@ std::vector<std::size_t> ResultBatcher::upsert(Database& vDb, std::vector<Job>& 
       else if (e->timestamp > it->second.entry->timestamp)
         it->second = Row{e, j};
     }
-  std::string children = "{", guids = "{", scores = "{", percents = "{", stamps = "{",
-              stars = "{";
+  std::string children = "{", guids = "{", scores = "{", percents = "{", stamps = "{", stars = "{";
   for (const auto& key : order) {
     const ResultEntry& e = *rows.at(key).entry;
     if (children.size() > 1) {
