@@ -47,8 +47,17 @@ std::size_t ResultBatcher::waiting() {
 }
 
 void ResultBatcher::runBatch(std::unique_ptr<Database>& vDb, std::vector<Job>& vBatch) {
+  // Without a connection no request of the batch can be written; trying each alone would only
+  // wait for the server once more for each.
+  if (!vDb) {
+    try {
+      vDb = mFactory();
+    } catch (...) {
+      for (Job& job : vBatch) job.written.set_exception(std::current_exception());
+      return;
+    }
+  }
   try {
-    if (!vDb) vDb = mFactory();
     auto written = upsert(*vDb, vBatch);
     for (std::size_t i = 0; i < vBatch.size(); ++i) vBatch[i].written.set_value(written[i]);
     return;

@@ -136,4 +136,16 @@ TEST_F(ResultBatcherTest, AWriteThatFailsFailsAloneAndTheRestOfItsBatchIsWritten
   EXPECT_EQ(batcher.write(1, {&later[0]}), 1u);
 }
 
+TEST_F(ResultBatcherTest, AServerThatCannotBeReachedIsAFailureNotAHang) {
+  ResultBatcher batcher(
+      [] {
+        return std::make_unique<PostgresDatabase>(
+            "postgresql://nobody@127.0.0.1:1/none?connect_timeout=2");
+      },
+      1);
+  std::vector<ResultEntry> list{entry("A", "2025-03-01 00:00:00")};
+  EXPECT_THROW(batcher.write(1, {&list[0]}), Database::Failure);
+  EXPECT_THROW(batcher.write(1, {&list[0]}), Database::Failure);
+}
+
 }  // namespace
