@@ -82,25 +82,26 @@ std::vector<std::size_t> ResultBatcher::upsert(Database& vDb, std::vector<Job>& 
     const ResultEntry* entry;
     std::size_t job;
   };
-  std::map<std::pair<std::int64_t, std::string_view>, Row> rows;
-  std::vector<std::pair<std::int64_t, std::string_view>> order;
+  using Rows = std::map<std::pair<std::int64_t, std::string_view>, Row>;
+  Rows rows;
+  std::vector<Rows::const_iterator> order;
   for (std::size_t j = 0; j < vBatch.size(); ++j)
     for (const ResultEntry* e : *vBatch[j].entries) {
       auto [it, added] = rows.try_emplace({vBatch[j].child, e->guid}, Row{e, j});
       if (added)
-        order.push_back(it->first);
+        order.push_back(it);
       else if (e->timestamp > it->second.entry->timestamp)
         it->second = Row{e, j};
     }
   std::string children = "{", guids = "{", scores = "{", percents = "{", stamps = "{", stars = "{";
-  for (const auto& key : order) {
-    const ResultEntry& e = *rows.at(key).entry;
+  for (auto it : order) {
+    const ResultEntry& e = *it->second.entry;
     if (children.size() > 1) {
       children += ',';
       scores += ',';
       stars += ',';
     }
-    children += std::to_string(key.first);
+    children += std::to_string(it->first.first);
     appendElement(guids, e.guid);
     scores += std::to_string(e.has_score);
     appendElement(percents, e.percent);
