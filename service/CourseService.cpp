@@ -415,7 +415,7 @@ std::string CourseService::resultSync(const Request& r) {
       }
     }
   }
-  if (entries) mStore.mergeResults(*child, *stored, *entries);
+  if (entries) mStore.mergeResults(*child, *stored, *entries, read->resultsVersion);
   // The list is written out directly: it is the largest answer, and the one sent most often.
   std::string text = R"({"status":"success","result":[)";
   text.reserve(text.size() + stored->size() * 110 + 2);

@@ -33,13 +33,14 @@ ResultBatcher::ResultBatcher(ConnectionPool::Factory vFactory, std::size_t vWrit
             return rows < kBatchRows;
           }) {}
 
-std::size_t ResultBatcher::write(std::int64_t vChildId,
-                                 const std::vector<const ResultEntry*>& vEntries) {
-  if (vEntries.empty()) return 0;
-  Job job{vChildId, &vEntries, {}};
-  auto written = job.written.get_future();
+ResultBatcher::Outcome ResultBatcher::write(std::int64_t vChildId,
+                                            const std::vector<const ResultEntry*>& vEntries,
+                                            std::int64_t vReadVersion, std::int64_t vNewVersion) {
+  if (vEntries.empty()) return {};
+  Job job{vChildId, &vEntries, vReadVersion, vNewVersion, {}};
+  auto outcome = job.outcome.get_future();
   mQueue.push(std::move(job));
-  return written.get();
+  return outcome.get();
 }
 
 std::size_t ResultBatcher::waiting() {
@@ -53,17 +54,17 @@ void ResultBatcher::runBatch(std::unique_ptr<Database>& vDb, std::vector<Job>& v
     try {
       vDb = mFactory();
     } catch (...) {
-      for (Job& job : vBatch) job.written.set_exception(std::current_exception());
+      for (Job& job : vBatch) job.outcome.set_exception(std::current_exception());
       return;
     }
   }
   try {
-    auto written = upsert(*vDb, vBatch);
-    for (std::size_t i = 0; i < vBatch.size(); ++i) vBatch[i].written.set_value(written[i]);
+    auto outcomes = upsert(*vDb, vBatch);
+    for (std::size_t i = 0; i < vBatch.size(); ++i) vBatch[i].outcome.set_value(outcomes[i]);
     return;
   } catch (...) {
     if (vBatch.size() == 1) {
-      vBatch[0].written.set_exception(std::current_exception());
+      vBatch[0].outcome.set_exception(std::current_exception());
       return;
     }
   }
@@ -74,7 +75,7 @@ void ResultBatcher::runBatch(std::unique_ptr<Database>& vDb, std::vector<Job>& v
   }
 }
 
-std::vector<std::size_t> ResultBatcher::upsert(Database& vDb, std::vector<Job>& vBatch) {
+std::vector<ResultBatcher::Outcome> ResultBatcher::upsert(Database& vDb, std::vector<Job>& vBatch) {
   // One row per child and guid: where two requests of the batch write the same one, the newer
   // entry goes (the earlier request on a tie), and the other request sees it was not written,
   // as when the two had come one after the other.
@@ -109,23 +110,60 @@ std::vector<std::size_t> ResultBatcher::upsert(Database& vDb, std::vector<Job>& 
     stars += std::to_string(e.star);
   }
   for (auto* array : {&children, &guids, &scores, &percents, &stamps, &stars}) *array += '}';
-  // The rows go in the order the requests gave them, so that new entries keep their order.
-  auto written = vDb.query(
-      "INSERT INTO results AS r (child_id, guid, has_score, percent, stamp, star)"
+  // Each child's results version moves once, from the version its request read to its new one.
+  // A child with two requests in the batch moves from neither's: each request knows only its own
+  // entries. The children go in order of their ids, so that two batches lock them in one order.
+  std::map<std::int64_t, std::size_t> firstJob;
+  std::vector<bool> alone(vBatch.size(), true);
+  for (std::size_t j = 0; j < vBatch.size(); ++j) {
+    auto [it, added] = firstJob.try_emplace(vBatch[j].child, j);
+    if (!added) alone[it->second] = alone[j] = false;
+  }
+  std::string ids = "{", reads = "{", news = "{";
+  for (auto [child, j] : firstJob) {
+    if (ids.size() > 1) {
+      ids += ',';
+      reads += ',';
+      news += ',';
+    }
+    ids += std::to_string(child);
+    reads += std::to_string(alone[j] ? vBatch[j].readVersion : std::int64_t{-1});
+    news += std::to_string(vBatch[j].newVersion);
+  }
+  for (auto* array : {&ids, &reads, &news}) *array += '}';
+  // The rows go in the order the requests gave them, so that new entries keep their order. A
+  // version that another write moved meanwhile moves to the new one plus one, which tells the
+  // request that its list is no longer the child's.
+  auto rowsBack = vDb.query(
+      "WITH w AS (INSERT INTO results AS r (child_id, guid, has_score, percent, stamp, star)"
       " SELECT * FROM unnest(CAST($1 AS BIGINT[]), CAST($2 AS TEXT[]), CAST($3 AS INTEGER[]),"
       " CAST($4 AS TEXT[]), CAST($5 AS TEXT[]), CAST($6 AS INTEGER[]))"
       " ON CONFLICT (child_id, guid) DO UPDATE SET has_score = excluded.has_score,"
       " percent = excluded.percent, stamp = excluded.stamp, star = excluded.star"
-      " WHERE excluded.stamp > r.stamp RETURNING child_id, guid",
-      {children, guids, scores, percents, stamps, stars});
-  std::vector<std::size_t> counts(vBatch.size(), 0);
-  for (const auto& row : written) {
+      " WHERE excluded.stamp > r.stamp RETURNING child_id, guid),"
+      " v AS (UPDATE children c SET results_version = CASE WHEN c.results_version = n.old"
+      " THEN n.new ELSE n.new + 1 END FROM unnest(CAST($7 AS BIGINT[]), CAST($8 AS BIGINT[]),"
+      " CAST($9 AS BIGINT[])) AS n(id, old, new) WHERE c.id = n.id"
+      " RETURNING c.id, c.results_version)"
+      " SELECT 0, child_id, guid FROM w UNION ALL SELECT 1, id, CAST(results_version AS TEXT) FROM "
+      "v",
+      {children, guids, scores, percents, stamps, stars, ids, reads, news});
+  std::vector<Outcome> outcomes(vBatch.size());
+  auto number = [](const std::optional<std::string>& v, std::int64_t& out) {
+    return v && std::from_chars(v->data(), v->data() + v->size(), out).ec == std::errc();
+  };
+  for (const auto& row : rowsBack) {
     std::int64_t child = 0;
-    if (row.size() < 2 || !row[0] || !row[1] ||
-        std::from_chars(row[0]->data(), row[0]->data() + row[0]->size(), child).ec != std::errc())
+    if (row.size() < 3 || !row[0] || !row[2] || !number(row[1], child)) continue;
+    if (*row[0] == "0") {
+      auto it = rows.find({child, *row[2]});
+      if (it != rows.end()) ++outcomes[it->second.job].written;
       continue;
-    auto it = rows.find({child, *row[1]});
-    if (it != rows.end()) ++counts[it->second.job];
+    }
+    std::int64_t version = 0;
+    auto job = firstJob.find(child);
+    if (job != firstJob.end() && alone[job->second] && number(row[2], version))
+      outcomes[job->second].moved = version == vBatch[job->second].newVersion;
   }
-  return counts;
+  return outcomes;
 }

@@ -20,11 +20,20 @@ class ResultBatcher {
   ResultBatcher(const ResultBatcher&) = delete;
   ResultBatcher& operator=(const ResultBatcher&) = delete;
 
+  struct Outcome {
+    std::size_t written = 0;
+    // The child's results version went from the one asked for to the new one in this write, with
+    // no other write between: the list read at that version and these entries are the child's
+    // list now, once all were written.
+    bool moved = false;
+  };
   // Writes each of the child's entries that is new or newer than the stored one, all or none,
-  // and answers how many were written. An entry that another request in the same batch writes
-  // newer for the same guid is not written. Throws the statement's failure. The entries (one per
-  // guid) stay the caller's and must live until the answer.
-  std::size_t write(std::int64_t vChildId, const std::vector<const ResultEntry*>& vEntries);
+  // and gives the child's results vNewVersion. An entry that another request in the same batch
+  // writes newer for the same guid is not written. vReadVersion is the version of the list the
+  // entries were weighed against. Throws the statement's failure. The entries (one per guid) stay
+  // the caller's and must live until the answer.
+  Outcome write(std::int64_t vChildId, const std::vector<const ResultEntry*>& vEntries,
+                std::int64_t vReadVersion, std::int64_t vNewVersion);
 
   // The writes asked for that no writer has taken yet.
   std::size_t waiting();
@@ -36,11 +45,13 @@ class ResultBatcher {
   struct Job {
     std::int64_t child;
     const std::vector<const ResultEntry*>* entries;
-    std::promise<std::size_t> written;
+    std::int64_t readVersion;
+    std::int64_t newVersion;
+    std::promise<Outcome> outcome;
   };
   void runBatch(std::unique_ptr<Database>& vDb, std::vector<Job>& vBatch);
-  // The rows each job got written, in the order of the batch.
-  std::vector<std::size_t> upsert(Database& vDb, std::vector<Job>& vBatch);
+  // What each job got written, in the order of the batch.
+  std::vector<Outcome> upsert(Database& vDb, std::vector<Job>& vBatch);
 
   ConnectionPool::Factory mFactory;
   // Last: its writers stop before what they use goes.

@@ -44,8 +44,8 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
                                  std::filesystem::perm_options::replace);
   }
   mVault = std::make_unique<DigestVault>(mSettings.keyFile);
-  mStore =
-      std::make_unique<Store>(mSettings.databaseOrDefault(), mSettings.threads, Countries::seed());
+  mStore = std::make_unique<Store>(mSettings.databaseOrDefault(), mSettings.threads,
+                                   Countries::seed(), mSettings.resultCacheMb << 20);
   mMailer = std::make_unique<Mailer>(Mailer::Config{mSettings.smtpUrl, mSettings.smtpUser,
                                                     mSettings.smtpPassword, mSettings.smtpFrom,
                                                     mSettings.outbox});

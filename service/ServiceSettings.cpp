@@ -9,9 +9,11 @@ namespace {
 
 const std::vector<std::string>& keys() {
   static const std::vector<std::string> k = {
-      "listen",   "port",       "db",          "media",          "data-dir", "key-file",
-      "outbox",   "shared-key", "app-version", "max-body-bytes", "threads",  "queued-connections",
-      "smtp-url", "smtp-from",  "smtp-user",   "smtp-password"};
+      "listen",          "port",           "db",        "media",
+      "data-dir",        "key-file",       "outbox",    "shared-key",
+      "app-version",     "max-body-bytes", "threads",   "queued-connections",
+      "result-cache-mb", "smtp-url",       "smtp-from", "smtp-user",
+      "smtp-password"};
   return k;
 }
 
@@ -111,6 +113,8 @@ void ServiceSettings::set(const std::string& vKey, const std::string& vValue) {
     threads = positive(vKey, vValue, 1024);
   } else if (vKey == "queued-connections") {
     queuedConnections = positive(vKey, vValue, 1 << 20);
+  } else if (vKey == "result-cache-mb") {
+    resultCacheMb = vValue == "0" ? 0 : positive(vKey, vValue, 1 << 20);
   } else if (vKey == "smtp-url") {
     smtpUrl = vValue;
   } else if (vKey == "smtp-from") {

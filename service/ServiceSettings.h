@@ -21,6 +21,8 @@ struct ServiceSettings {
   std::size_t maxBodyBytes = 1024 * 1024;
   std::size_t threads = 64;
   std::size_t queuedConnections = 1024;
+  // The memory for children's result lists kept between syncs; 0 keeps none.
+  std::size_t resultCacheMb = 128;
   std::string smtpUrl;
   std::string smtpFrom = "ovan-service@localhost";
   std::string smtpUser;

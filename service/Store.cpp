@@ -6,13 +6,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 2: children.results_version.
+constexpr int kSchemaVersion = 2;
 // The most result rows one statement writes.
 constexpr std::size_t kUpsertChunk = 128;
 // The connections that read the batched families. A second one lets a batch gather while the first
@@ -30,6 +32,14 @@ std::string familyRead(std::string_view vKeyTest) {
 
 std::int64_t toInt(const std::optional<std::string>& v) {
   return v ? std::stoll(*v) : 0;
+}
+
+// A child's results get a new version at every write, drawn at random, so that no two services
+// on one database (and no child made later under a reused id) ever give one list's version to
+// another. Positive and far from the top: a batch moves a version it did not expect to one more.
+std::int64_t freshVersion() {
+  thread_local std::mt19937_64 draw{std::random_device{}()};
+  return static_cast<std::int64_t>(draw() >> 2) | 1;
 }
 
 // Rolls back a transaction that did not reach its commit (a failed statement, an exception).
@@ -122,8 +132,8 @@ std::size_t upsertResults(Database& vDb, std::int64_t vChildId,
 }  // namespace
 
 Store::Store(const std::string& vDatabase, std::size_t vConnections,
-             const std::vector<Country>& vCountries)
-    : mPool(factoryFor(vDatabase), vConnections) {
+             const std::vector<Country>& vCountries, std::size_t vCacheBytes)
+    : mPool(factoryFor(vDatabase), vConnections), mCache(vCacheBytes) {
   if (auto file = sqliteFile(vDatabase)) {
     auto writer = std::make_unique<SqliteDatabase>(*file);
     // The checkpointer copies the log back; the writer's commits never wait for it.
@@ -178,7 +188,7 @@ void Store::createSchemaIn(Database& db, const std::vector<Country>& vCountries)
       "CREATE TABLE IF NOT EXISTS children (id " +
       id +
       ", parent_id BIGINT NOT NULL REFERENCES parents(id) ON DELETE CASCADE,"
-      " full_name TEXT NOT NULL);"
+      " full_name TEXT NOT NULL, results_version BIGINT NOT NULL DEFAULT 0);"
       "CREATE INDEX IF NOT EXISTS children_parent ON children(parent_id);"
       "CREATE TABLE IF NOT EXISTS results (id " +
       id +
@@ -193,6 +203,11 @@ void Store::createSchemaIn(Database& db, const std::vector<Country>& vCountries)
   if (version.empty()) {
     db.query("INSERT INTO meta (key, value) VALUES ($1, $2)",
              {std::string("schema"), std::to_string(kSchemaVersion)});
+  } else if (toInt(version[0][0]) == 1) {
+    // The tables were there before; only the version column is new.
+    db.executeScript("ALTER TABLE children ADD COLUMN results_version BIGINT NOT NULL DEFAULT 0");
+    db.query("UPDATE meta SET value = $1 WHERE key = $2",
+             {std::to_string(kSchemaVersion), std::string("schema")});
   } else if (toInt(version[0][0]) != kSchemaVersion) {
     throw std::runtime_error("database: schema version " + version[0][0].value_or("?") +
                              " is not the version " + std::to_string(kSchemaVersion) +
@@ -292,8 +307,10 @@ std::optional<std::int64_t> Store::createChild(std::int64_t vParentId, const std
       return;
     auto count = db.query("SELECT COUNT(*) FROM children WHERE parent_id = $1", {vParentId});
     if (static_cast<std::size_t>(toInt(count[0][0])) >= vLimit) return;
-    auto rows = db.query("INSERT INTO children (parent_id, full_name) VALUES ($1, $2) RETURNING id",
-                         {vParentId, vName});
+    auto rows = db.query(
+        "INSERT INTO children (parent_id, full_name, results_version) VALUES ($1, $2, $3)"
+        " RETURNING id",
+        {vParentId, vName, freshVersion()});
     id = toInt(rows[0][0]);
   });
   return id;
@@ -306,6 +323,7 @@ bool Store::deleteChild(std::int64_t vParentId, std::int64_t vChildId) {
                         {vChildId, vParentId})
                    .empty();
   });
+  if (deleted) mCache.drop(vChildId);
   return deleted;
 }
 
@@ -334,18 +352,20 @@ std::vector<ResultEntry> Store::results(std::int64_t vChildId) {
 
 std::optional<Store::ParentAndResults> Store::parentWithResults(std::int64_t vParentId,
                                                                 std::int64_t vChildId) {
+  auto cached = mCache.find(vChildId);
   auto db = mPool.lease();
-  // The parent's row (k = 0) says whether the child is the parent's; the child's results (k = 1)
-  // come only then. The check runs once for the statement, not once a row. The rows are put in
-  // order here: sorting them in the statement cost the server more than reading them.
+  // The parent's row (k = 0) says whether the child is the parent's, and the version of its
+  // results; the results (k = 1) come only then, and only when the list kept here is not of that
+  // version. The checks run once for the statement, not once a row. The rows are put in order
+  // here: sorting them in the statement cost the server more than reading them.
   auto rows = db->query(
       "SELECT 0 AS k, 0 AS o, p.email, p.digest, p.temp_digest, CAST(p.temp_expires AS TEXT),"
-      " CAST(EXISTS (SELECT 1 FROM children c WHERE c.id = $2 AND c.parent_id = $1) AS INTEGER)"
+      " (SELECT c.results_version FROM children c WHERE c.id = $2 AND c.parent_id = $1)"
       " FROM parents p WHERE p.id = $1"
       " UNION ALL SELECT 1, r.id, r.guid, CAST(r.has_score AS TEXT), r.percent, r.stamp, r.star"
-      " FROM results r WHERE r.child_id = $2"
-      " AND EXISTS (SELECT 1 FROM children c WHERE c.id = $2 AND c.parent_id = $1)",
-      {vParentId, vChildId});
+      " FROM results r WHERE r.child_id = $2 AND EXISTS (SELECT 1 FROM children c"
+      " WHERE c.id = $2 AND c.parent_id = $1 AND c.results_version <> $3)",
+      {vParentId, vChildId, cached ? cached->version : kNoVersion});
   Database::Row* parent = nullptr;
   std::vector<std::pair<std::int64_t, Database::Row*>> byId;
   byId.reserve(rows.size());
@@ -362,7 +382,12 @@ std::optional<Store::ParentAndResults> Store::parentWithResults(std::int64_t vPa
   out.parent.sealedDigest = std::move((*parent)[3]).value_or("");
   out.parent.sealedTemporary = std::move((*parent)[4]);
   out.parent.temporaryExpires = toInt((*parent)[5]);
-  if (toInt((*parent)[6]) == 0) return out;
+  if (!(*parent)[6]) return out;
+  out.resultsVersion = toInt((*parent)[6]);
+  if (cached && cached->version == out.resultsVersion) {
+    out.results = ResultCache::unpack(*cached);
+    return out;
+  }
   auto earlier = [](const auto& a, const auto& b) { return a.first < b.first; };
   if (!std::is_sorted(byId.begin(), byId.end(), earlier))
     std::sort(byId.begin(), byId.end(), earlier);
@@ -376,6 +401,7 @@ std::optional<Store::ParentAndResults> Store::parentWithResults(std::int64_t vPa
     e.timestamp = std::move((*row)[5]).value_or("");
     e.star = static_cast<int>(toInt((*row)[6]));
   }
+  mCache.keep(vChildId, out.resultsVersion, list);
   return out;
 }
 
@@ -387,7 +413,7 @@ std::vector<ResultEntry> Store::mergeResults(std::int64_t vChildId,
 }
 
 void Store::mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
-                         const std::vector<ResultEntry>& vOffered) {
+                         const std::vector<ResultEntry>& vOffered, std::int64_t vVersion) {
   // Each guid's newest entry, stored or offered, in the order of the list; only what would win is
   // written, so that a list the service already holds costs no write.
   std::vector<const ResultEntry*> newest;
@@ -430,19 +456,28 @@ void Store::mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
   if (winners.empty()) return;
 
   std::size_t written = 0;
+  // Whether the version went from vVersion to the new one in this write, with no write between.
+  bool moved = false;
+  std::int64_t version = freshVersion();
   if (mResults) {
-    written = mResults->write(vChildId, winners);
+    auto outcome = mResults->write(vChildId, winners, vVersion, version);
+    written = outcome.written;
+    moved = outcome.moved;
   } else {
     write([&](Database& db) {
       written = 0;
       for (std::size_t from = 0; from < winners.size(); from += kUpsertChunk)
         written += upsertResults(db, vChildId, winners, from,
                                  std::min(kUpsertChunk, winners.size() - from));
+      auto before = db.query("SELECT results_version FROM children WHERE id = $1", {vChildId});
+      moved = !before.empty() && toInt(before[0][0]) == vVersion;
+      db.query("UPDATE children SET results_version = $1 WHERE id = $2", {version, vChildId});
     });
   }
   // The guard in the statement keeps the rule when another request wrote in between: then the
   // stored list is read again, since it holds an entry this one does not.
   if (written != winners.size()) {
+    mCache.drop(vChildId);
     vList = results(vChildId);
     return;
   }
@@ -450,6 +485,11 @@ void Store::mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
   for (std::size_t i = 0; i < stored; ++i)
     if (changed[i]) vList[i] = *newest[i];
   for (std::size_t i = stored; i < newest.size(); ++i) vList.push_back(*newest[i]);
+  // The list is the child's now only when no other write came between its read and this one.
+  if (moved && vVersion != kNoVersion)
+    mCache.keep(vChildId, version, vList);
+  else
+    mCache.drop(vChildId);
 }
 
 int Store::accessUnit(std::int64_t vChildId) {

@@ -1,6 +1,7 @@
 // The service's data behind one interface, on SQLite or PostgreSQL alike: parents with their
 // sealed digests, children, result entries and progress. Every statement is parameterised. Reads
-// go to a pool of connections; on PostgreSQL the read that authenticates AccountSync is batched.
+// go to a pool of connections; on PostgreSQL the read that authenticates AccountSync is batched,
+// and the lists ResultSync answers are kept between syncs while their version holds.
 // On SQLite every write goes through the file's one writer, which commits many requests' writes
 // together.
 #pragma once
@@ -8,6 +9,7 @@
 #include "ConnectionPool.h"
 #include "ReadBatcher.h"
 #include "ResultBatcher.h"
+#include "ResultCache.h"
 #include "ResultEntry.h"
 #include "WalCheckpointer.h"
 #include "WriteQueue.h"
@@ -46,9 +48,12 @@ class Store {
   };
 
   // "sqlite:PATH" or a PostgreSQL connection text ("postgresql://..." or "postgres://...").
-  // Creates the schema and the country table when they are missing.
+  // Creates the schema and the country table when they are missing, and brings an older schema up
+  // to date. Keeps up to vCacheBytes of result lists in memory.
   Store(const std::string& vDatabase, std::size_t vConnections,
-        const std::vector<Country>& vCountries);
+        const std::vector<Country>& vCountries, std::size_t vCacheBytes = kCacheBytes);
+
+  static constexpr std::size_t kCacheBytes = std::size_t(128) << 20;
 
   // Nothing when the address is taken.
   std::optional<std::int64_t> createParent(const NewParent& vParent);
@@ -74,7 +79,11 @@ class Store {
     Parent parent;
     // Nothing when the child is not the parent's.
     std::optional<std::vector<ResultEntry>> results;
+    // The version of the child's results the list is; every write of them gives a new one.
+    std::int64_t resultsVersion = kNoVersion;
   };
+  // A version that no list has.
+  static constexpr std::int64_t kNoVersion = -1;
   // The parent and the child's results in one read, for ResultSync, which checks the parent's
   // token before it uses the results; nothing when the parent is not known.
   std::optional<ParentAndResults> parentWithResults(std::int64_t vParentId, std::int64_t vChildId);
@@ -82,9 +91,10 @@ class Store {
   // newer. Answers the stored list after the merge, in the order the entries first came.
   std::vector<ResultEntry> mergeResults(std::int64_t vChildId,
                                         const std::vector<ResultEntry>& vOffered);
-  // The same, given the list as just read from the store, which becomes the list after the merge.
+  // The same, given the list as read from the store at vVersion, which becomes the list after the
+  // merge.
   void mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
-                    const std::vector<ResultEntry>& vOffered);
+                    const std::vector<ResultEntry>& vOffered, std::int64_t vVersion = kNoVersion);
   // The unit the child has reached; 1 for a child with none stored.
   int accessUnit(std::int64_t vChildId);
   // Progress never goes back: answers the larger of the stored and the offered unit.
@@ -98,6 +108,8 @@ class Store {
   void write(const WriteQueue::Write& vWrite);
 
   ConnectionPool mPool;
+  // Lists as read at a version, so that ResultSync reads the rows only when the version moved.
+  ResultCache mCache;
   // The parents and their children, many in one statement; PostgreSQL only.
   std::unique_ptr<ReadBatcher> mFamilies;
   // The results many requests write, in one statement; PostgreSQL only.

@@ -1,7 +1,9 @@
 // The storage interface on both backends: the same cases on an SQLite file and, when
 // OVAN_TEST_POSTGRES names a server, on PostgreSQL in a schema of the test's own.
 #include "Countries.h"
+#include "PostgresDatabase.h"
 #include "PostgresSchema.h"
+#include "SqliteDatabase.h"
 #include "Store.h"
 #include "TempFolder.h"
 
@@ -46,6 +48,24 @@ class StoreTest : public testing::TestWithParam<std::string> {
     e.timestamp = vStamp;
     e.star = vStar;
     return e;
+  }
+
+  // A connection of the test's own to the store's database.
+  std::unique_ptr<Database> connect() {
+    if (GetParam() == "sqlite") return std::make_unique<SqliteDatabase>(mDatabase.substr(7));
+    return std::make_unique<PostgresDatabase>(mDatabase);
+  }
+  // One ResultSync's work: the read, then the merge against it; answers the list after.
+  static std::vector<ResultEntry> sync(Store& vStore, std::int64_t vParent, std::int64_t vChild,
+                                       const std::vector<ResultEntry>& vOffered) {
+    auto read = vStore.parentWithResults(vParent, vChild);
+    vStore.mergeResults(vChild, *read->results, vOffered, read->resultsVersion);
+    return *read->results;
+  }
+  static std::vector<std::string> guidsAndStars(const std::vector<ResultEntry>& vList) {
+    std::vector<std::string> out;
+    for (const auto& e : vList) out.push_back(e.guid + std::to_string(e.star));
+    return out;
   }
 
   TempFolder mFolder;
@@ -240,6 +260,84 @@ TEST_P(StoreTest, ProgressNeverGoesBackAndLeavesWithTheChild) {
   ASSERT_TRUE(store().deleteChild(id, child));
   EXPECT_EQ(store().accessUnit(child), 1);
   EXPECT_TRUE(store().results(child).empty());
+}
+
+// A list kept between syncs is used only while no one else wrote: here a second service on the
+// same database.
+TEST_P(StoreTest, AListKeptBetweenSyncsGivesWayToAnotherServicesWrite) {
+  std::int64_t id = parent("k@example.org");
+  std::int64_t child = *store().createChild(id, "Kim", 3);
+  Store other(mDatabase, 2, Countries::seed());
+  using Guids = std::vector<std::string>;
+
+  EXPECT_EQ(guidsAndStars(sync(store(), id, child, {entry("A", "2024-01-01 10:00:00", 1)})),
+            Guids{"A1"});
+  // Read here before the other service writes, merged after it did.
+  auto stale = store().parentWithResults(id, child);
+  EXPECT_EQ(guidsAndStars(
+                sync(other, id, child,
+                     {entry("A", "2024-01-02 10:00:00", 3), entry("B", "2024-01-02 10:00:00", 2)})),
+            (Guids{"A3", "B2"}));
+  EXPECT_EQ(guidsAndStars(*store().parentWithResults(id, child)->results), (Guids{"A3", "B2"}));
+
+  store().mergeResults(child, *stale->results, {entry("C", "2024-01-03 10:00:00", 0)},
+                       stale->resultsVersion);
+  EXPECT_EQ(guidsAndStars(*store().parentWithResults(id, child)->results),
+            (Guids{"A3", "B2", "C0"}));
+  EXPECT_EQ(guidsAndStars(*other.parentWithResults(id, child)->results), (Guids{"A3", "B2", "C0"}));
+
+  // A list unchanged since its last sync answers as stored.
+  EXPECT_EQ(guidsAndStars(sync(store(), id, child, {entry("B", "2024-01-01 10:00:00", 0)})),
+            (Guids{"A3", "B2", "C0"}));
+  EXPECT_EQ(guidsAndStars(store().results(child)), (Guids{"A3", "B2", "C0"}));
+}
+
+// SQLite gives a new child the id of the last one deleted.
+TEST_P(StoreTest, AChildMadeAfterADeletedOneStartsWithNoResults) {
+  std::int64_t id = parent("l@example.org");
+  std::int64_t child = *store().createChild(id, "Kim", 3);
+  sync(store(), id, child, {entry("A", "2024-01-01 10:00:00", 1)});
+  ASSERT_EQ(store().parentWithResults(id, child)->results->size(), 1u);
+  ASSERT_TRUE(store().deleteChild(id, child));
+  std::int64_t next = *store().createChild(id, "Sam", 3);
+  if (GetParam() == "sqlite") EXPECT_EQ(next, child);
+  EXPECT_TRUE(store().parentWithResults(id, next)->results->empty());
+}
+
+TEST_P(StoreTest, ADatabaseOfTheFirstSchemaIsBroughtUpToDate) {
+  {
+    auto db = connect();
+    std::string id(db->identityColumn());
+    db->executeScript(
+        "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+        "INSERT INTO meta VALUES ('schema', '1');"
+        "CREATE TABLE parents (id " +
+        id +
+        ", email TEXT NOT NULL UNIQUE, first_name TEXT NOT NULL, last_name TEXT NOT NULL,"
+        " country_id BIGINT NOT NULL, digest TEXT NOT NULL, temp_digest TEXT,"
+        " temp_expires BIGINT NOT NULL DEFAULT 0);"
+        "CREATE TABLE children (id " +
+        id +
+        ", parent_id BIGINT NOT NULL REFERENCES parents(id) ON DELETE CASCADE,"
+        " full_name TEXT NOT NULL);"
+        "CREATE TABLE results (id " +
+        id +
+        ", child_id BIGINT NOT NULL REFERENCES children(id) ON DELETE CASCADE,"
+        " guid TEXT NOT NULL, has_score INTEGER NOT NULL, percent TEXT NOT NULL,"
+        " stamp TEXT NOT NULL, star INTEGER NOT NULL, UNIQUE (child_id, guid));"
+        "INSERT INTO parents (id, email, first_name, last_name, country_id, digest)"
+        " VALUES (5, 'm@example.org', 'A', 'B', 1, 'sealed');"
+        "INSERT INTO children (id, parent_id, full_name) VALUES (6, 5, 'Kim');"
+        "INSERT INTO results (child_id, guid, has_score, percent, stamp, star)"
+        " VALUES (6, 'A', 1, '10', '2024-01-01 10:00:00', 2)");
+  }
+  EXPECT_EQ(guidsAndStars(sync(store(), 5, 6, {entry("B", "2024-01-02 10:00:00", 3)})),
+            (std::vector<std::string>{"A2", "B3"}));
+  reopen();
+  EXPECT_EQ(guidsAndStars(*store().parentWithResults(5, 6)->results),
+            (std::vector<std::string>{"A2", "B3"}));
+  auto version = connect()->query("SELECT value FROM meta WHERE key = $1", {std::string("schema")});
+  EXPECT_EQ(version.at(0)[0], "2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, testing::Values("sqlite", "postgres"),
