@@ -1,9 +1,8 @@
 // The service's data behind one interface, on SQLite or PostgreSQL alike: parents with their
 // sealed digests, children, result entries and progress. Every statement is parameterised. Reads
-// go to a pool of connections; on PostgreSQL the read that authenticates AccountSync is batched,
-// and the lists ResultSync answers are kept between syncs while their version holds.
+// go to a pool of connections; on PostgreSQL the read that authenticates AccountSync is batched.
 // On SQLite every write goes through the file's one writer, which commits many requests' writes
-// together.
+// together. The lists ResultSync answers are kept between syncs while their version holds.
 #pragma once
 
 #include "ConnectionPool.h"
