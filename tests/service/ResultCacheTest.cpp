@@ -6,7 +6,7 @@
 
 namespace {
 
-ResultEntry entry(std::string vGuid, std::string vPercent, int vStar) {
+ResultEntry listEntry(std::string vGuid, std::string vPercent, int vStar) {
   ResultEntry e;
   e.guid = std::move(vGuid);
   e.has_score = 1;
@@ -18,8 +18,8 @@ ResultEntry entry(std::string vGuid, std::string vPercent, int vStar) {
 
 TEST(ResultCacheTest, AListReadsBackAsItWasKept) {
   // A field longer than a one-byte length, an empty one, and numbers outside the usual range.
-  std::vector<ResultEntry> list{entry(std::string(300, 'g'), "", -7), entry("B", "1e+30", 3),
-                                entry("C\xff", "0", 2147483647)};
+  std::vector<ResultEntry> list{listEntry(std::string(300, 'g'), "", -7),
+                                listEntry("B", "1e+30", 3), listEntry("C\xff", "0", 2147483647)};
   list[1].has_score = 0;
   ResultCache cache(1 << 20);
   cache.keep(5, 42, list);
@@ -48,7 +48,7 @@ TEST(ResultCacheTest, AListReadsBackAsItWasKept) {
 
 TEST(ResultCacheTest, ManyListsStayWithinTheBudgetAndABudgetOfNothingKeepsNone) {
   std::vector<ResultEntry> list;
-  for (int i = 0; i < 100; ++i) list.push_back(entry("G" + std::to_string(i), "50.5", 1));
+  for (int i = 0; i < 100; ++i) list.push_back(listEntry("G" + std::to_string(i), "50.5", 1));
   const std::size_t budget = 256 * 1024;
   ResultCache cache(budget);
   for (std::int64_t child = 1; child <= 2000; ++child) cache.keep(child, child, list);

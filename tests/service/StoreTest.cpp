@@ -300,7 +300,9 @@ TEST_P(StoreTest, AChildMadeAfterADeletedOneStartsWithNoResults) {
   ASSERT_EQ(store().parentWithResults(id, child)->results->size(), 1u);
   ASSERT_TRUE(store().deleteChild(id, child));
   std::int64_t next = *store().createChild(id, "Sam", 3);
-  if (GetParam() == "sqlite") EXPECT_EQ(next, child);
+  if (GetParam() == "sqlite") {
+    EXPECT_EQ(next, child);
+  }
   EXPECT_TRUE(store().parentWithResults(id, next)->results->empty());
 }
 
