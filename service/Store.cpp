@@ -148,7 +148,9 @@ Store::Store(const std::string& vDatabase, std::size_t vConnections,
   if (!mWriter) {
     // A batch looks its ids up through the indexes, whatever the tables' statistics say. The
     // planner would otherwise scan or hash a whole table for a few ids when the statistics are
-    // missing or old (a table just filled), and keep that plan: ten times slower.
+    // missing or old (a table just filled), and keep that plan: ten times slower. A result batch
+    // that moved its children's versions by a hash of the whole children table cost the server
+    // more than its rows.
     auto lookups = [vDatabase] {
       return std::make_unique<PostgresDatabase>(
           vDatabase,
@@ -156,7 +158,15 @@ Store::Store(const std::string& vDatabase, std::size_t vConnections,
     };
     mFamilies =
         std::make_unique<ReadBatcher>(lookups, familyRead(" = ANY($1::bigint[])"), kFamilyReaders);
-    mResults = std::make_unique<ResultBatcher>(factoryFor(vDatabase), kResultWriters);
+    // A ResultSync whose list is kept needs only its parent and the version: a small read, which
+    // goes in batches as AccountSync's does.
+    mOwners = std::make_unique<ReadBatcher>(
+        lookups,
+        "SELECT c.id, c.parent_id, c.results_version, p.email, p.digest, p.temp_digest,"
+        " p.temp_expires FROM children c JOIN parents p ON p.id = c.parent_id"
+        " WHERE c.id = ANY($1::bigint[])",
+        kFamilyReaders);
+    mResults = std::make_unique<ResultBatcher>(lookups, kResultWriters);
   }
 }
 
@@ -353,6 +363,23 @@ std::vector<ResultEntry> Store::results(std::int64_t vChildId) {
 std::optional<Store::ParentAndResults> Store::parentWithResults(std::int64_t vParentId,
                                                                 std::int64_t vChildId) {
   auto cached = mCache.find(vChildId);
+  // The child's owner and version, where the list is kept; anything else (a list of another
+  // version, a child not the parent's) takes the whole read below.
+  if (cached && mOwners) {
+    auto owner = mOwners->read(vChildId);
+    if (!owner.empty() && toInt(owner[0][1]) == vParentId &&
+        toInt(owner[0][2]) == cached->version) {
+      ParentAndResults out;
+      out.parent.id = vParentId;
+      out.parent.email = std::move(owner[0][3]).value_or("");
+      out.parent.sealedDigest = std::move(owner[0][4]).value_or("");
+      out.parent.sealedTemporary = std::move(owner[0][5]);
+      out.parent.temporaryExpires = toInt(owner[0][6]);
+      out.resultsVersion = cached->version;
+      out.results = ResultCache::unpack(*cached);
+      return out;
+    }
+  }
   auto db = mPool.lease();
   // The parent's row (k = 0) says whether the child is the parent's, and the version of its
   // results; the results (k = 1) come only then, and only when the list kept here is not of that

@@ -111,6 +111,9 @@ class Store {
   ResultCache mCache;
   // The parents and their children, many in one statement; PostgreSQL only.
   std::unique_ptr<ReadBatcher> mFamilies;
+  // Children's owners, with their rows, and results versions, many in one statement; PostgreSQL
+  // only.
+  std::unique_ptr<ReadBatcher> mOwners;
   // The results many requests write, in one statement; PostgreSQL only.
   std::unique_ptr<ResultBatcher> mResults;
   std::unique_ptr<WriteQueue> mWriter;             // SQLite only
