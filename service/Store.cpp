@@ -496,9 +496,12 @@ void Store::mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
       for (std::size_t from = 0; from < winners.size(); from += kUpsertChunk)
         written += upsertResults(db, vChildId, winners, from,
                                  std::min(kUpsertChunk, winners.size() - from));
-      auto before = db.query("SELECT results_version FROM children WHERE id = $1", {vChildId});
-      moved = !before.empty() && toInt(before[0][0]) == vVersion;
-      db.query("UPDATE children SET results_version = $1 WHERE id = $2", {version, vChildId});
+      // As in a PostgreSQL batch: a version that moved since the read moves to one more.
+      auto after = db.query(
+          "UPDATE children SET results_version = CASE WHEN results_version = $1 THEN $2"
+          " ELSE $2 + 1 END WHERE id = $3 RETURNING results_version",
+          {vVersion, version, vChildId});
+      moved = !after.empty() && toInt(after[0][0]) == version;
     });
   }
   // The guard in the statement keeps the rule when another request wrote in between: then the
