@@ -145,8 +145,8 @@ std::vector<ResultBatcher::Outcome> ResultBatcher::upsert(Database& vDb, std::ve
       " THEN n.new ELSE n.new + 1 END FROM unnest(CAST($7 AS BIGINT[]), CAST($8 AS BIGINT[]),"
       " CAST($9 AS BIGINT[])) AS n(id, old, new) WHERE c.id = n.id"
       " RETURNING c.id, c.results_version)"
-      " SELECT 0, child_id, guid FROM w UNION ALL SELECT 1, id, CAST(results_version AS TEXT) FROM "
-      "v",
+      " SELECT 0, child_id, guid FROM w"
+      " UNION ALL SELECT 1, id, CAST(results_version AS TEXT) FROM v",
       {children, guids, scores, percents, stamps, stars, ids, reads, news});
   std::vector<Outcome> outcomes(vBatch.size());
   auto number = [](const std::optional<std::string>& v, std::int64_t& out) {

@@ -28,10 +28,11 @@ class ResultBatcher {
     bool moved = false;
   };
   // Writes each of the child's entries that is new or newer than the stored one, all or none,
-  // and gives the child's results vNewVersion. An entry that another request in the same batch
-  // writes newer for the same guid is not written. vReadVersion is the version of the list the
-  // entries were weighed against. Throws the statement's failure. The entries (one per guid) stay
-  // the caller's and must live until the answer.
+  // and gives the child's results a new version: vNewVersion, or one more where the stored
+  // version was no longer vReadVersion, the version of the list the entries were weighed against.
+  // An entry that another request in the same batch writes newer for the same guid is not
+  // written. Throws the statement's failure. The entries (one per guid) stay the caller's and must
+  // live until the answer.
   Outcome write(std::int64_t vChildId, const std::vector<const ResultEntry*>& vEntries,
                 std::int64_t vReadVersion, std::int64_t vNewVersion);
 
