@@ -65,14 +65,15 @@ class WriteTransaction {
   bool mOpen = true;
 };
 
-// A parent from the first five columns of a row.
-Store::Parent parentFrom(Database::Row& vRow) {
+// A parent from five columns of a row (id, email, digest, temp_digest, temp_expires), the first
+// at vFirst.
+Store::Parent parentFrom(Database::Row& vRow, std::size_t vFirst = 0) {
   Store::Parent p;
-  p.id = toInt(vRow[0]);
-  p.email = std::move(vRow[1]).value_or("");
-  p.sealedDigest = std::move(vRow[2]).value_or("");
-  p.sealedTemporary = std::move(vRow[3]);
-  p.temporaryExpires = toInt(vRow[4]);
+  p.id = toInt(vRow[vFirst]);
+  p.email = std::move(vRow[vFirst + 1]).value_or("");
+  p.sealedDigest = std::move(vRow[vFirst + 2]).value_or("");
+  p.sealedTemporary = std::move(vRow[vFirst + 3]);
+  p.temporaryExpires = toInt(vRow[vFirst + 4]);
   return p;
 }
 
@@ -162,8 +163,8 @@ Store::Store(const std::string& vDatabase, std::size_t vConnections,
     // goes in batches as AccountSync's does.
     mOwners = std::make_unique<ReadBatcher>(
         lookups,
-        "SELECT c.id, c.parent_id, c.results_version, p.email, p.digest, p.temp_digest,"
-        " p.temp_expires FROM children c JOIN parents p ON p.id = c.parent_id"
+        "SELECT c.id, c.parent_id, p.email, p.digest, p.temp_digest, p.temp_expires,"
+        " c.results_version FROM children c JOIN parents p ON p.id = c.parent_id"
         " WHERE c.id = ANY($1::bigint[])",
         kFamilyReaders);
     mResults = std::make_unique<ResultBatcher>(lookups, kResultWriters);
@@ -368,13 +369,9 @@ std::optional<Store::ParentAndResults> Store::parentWithResults(std::int64_t vPa
   if (cached && mOwners) {
     auto owner = mOwners->read(vChildId);
     if (!owner.empty() && toInt(owner[0][1]) == vParentId &&
-        toInt(owner[0][2]) == cached->version) {
+        toInt(owner[0][6]) == cached->version) {
       ParentAndResults out;
-      out.parent.id = vParentId;
-      out.parent.email = std::move(owner[0][3]).value_or("");
-      out.parent.sealedDigest = std::move(owner[0][4]).value_or("");
-      out.parent.sealedTemporary = std::move(owner[0][5]);
-      out.parent.temporaryExpires = toInt(owner[0][6]);
+      out.parent = parentFrom(owner[0], 1);
       out.resultsVersion = cached->version;
       out.results = ResultCache::unpack(*cached);
       return out;
@@ -386,7 +383,7 @@ std::optional<Store::ParentAndResults> Store::parentWithResults(std::int64_t vPa
   // version. The checks run once for the statement, not once a row. The rows are put in order
   // here: sorting them in the statement cost the server more than reading them.
   auto rows = db->query(
-      "SELECT 0 AS k, 0 AS o, p.email, p.digest, p.temp_digest, CAST(p.temp_expires AS TEXT),"
+      "SELECT 0 AS k, p.id AS o, p.email, p.digest, p.temp_digest, CAST(p.temp_expires AS TEXT),"
       " (SELECT c.results_version FROM children c WHERE c.id = $2 AND c.parent_id = $1)"
       " FROM parents p WHERE p.id = $1"
       " UNION ALL SELECT 1, r.id, r.guid, CAST(r.has_score AS TEXT), r.percent, r.stamp, r.star"
@@ -404,11 +401,7 @@ std::optional<Store::ParentAndResults> Store::parentWithResults(std::int64_t vPa
   }
   if (!parent) return std::nullopt;
   ParentAndResults out;
-  out.parent.id = vParentId;
-  out.parent.email = std::move((*parent)[2]).value_or("");
-  out.parent.sealedDigest = std::move((*parent)[3]).value_or("");
-  out.parent.sealedTemporary = std::move((*parent)[4]);
-  out.parent.temporaryExpires = toInt((*parent)[5]);
+  out.parent = parentFrom(*parent, 1);
   if (!(*parent)[6]) return out;
   out.resultsVersion = toInt((*parent)[6]);
   if (cached && cached->version == out.resultsVersion) {
