@@ -508,8 +508,9 @@ void Store::mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
   for (std::size_t i = 0; i < stored; ++i)
     if (changed[i]) vList[i] = *newest[i];
   for (std::size_t i = stored; i < newest.size(); ++i) vList.push_back(*newest[i]);
-  // The list is the child's now only when no other write came between its read and this one.
-  if (moved && vVersion != kNoVersion)
+  // The list is the child's now only when no other write came between its read and this one. A
+  // list read at no version never moves: no stored version is kNoVersion.
+  if (moved)
     mCache.keep(vChildId, version, vList);
   else
     mCache.drop(vChildId);
