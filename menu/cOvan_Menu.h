@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ActivityExchange.h"
 #include "Handle.h"
 #include "Json.h"
 #include "Stateful.h"
@@ -153,7 +154,7 @@ class cOvan_Menu : public cModule, public Stateful {
   void fOnPlayService(const Json& vResult);
   void fStartFromDevice();
   void fLoadActivity();
-  void fOnResult(const Json& vRecord);
+  void fOnResult(const ResultRecord& vRecord);
   void fProgress();
   void fPlayResult();
   void fOnEndModule(const Value& vData);

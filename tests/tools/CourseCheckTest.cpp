@@ -145,7 +145,8 @@ TEST_F(CourseCheckTest, FailsAModuleThatTakesTooLong) {
 
 TEST_F(CourseCheckTest, CatchesWhatTheMenuCouldNotTake) {
   const std::vector<std::pair<Fault, std::string>> cases = {
-      {Fault::BadStars, "the result record's vStars 7 is no number of stars (state \"Result\""},
+      {Fault::BadStars,
+       "the result record's vStars 7 is not a whole number from 0 to 3 (state \"Result\""},
       {Fault::NoReady, "\"Update_Result\" came before \"Module_Ready\" (state \"Result\""},
       {Fault::NextStays, "\"pbNextActivity\" does not end the module (state \"Message\""},
       {Fault::QuitsAtStart, "ends without a result"},
