@@ -7,6 +7,7 @@
 
 #include "ActivityClasses.h"
 #include "ActivityExchange.h"
+#include "DragAndDrop.h"
 #include "Error.h"
 #include "cArray.h"
 #include "cClickableText.h"
@@ -135,17 +136,14 @@ bool cOvan_Menu::fOnSignal(cObject* vTarget, const std::string& vSignal, const V
     fCheckZip();
   } else if (vSignal == Signal_MouseDown) {
     if (mMap && vTarget == mMap)
-      cSys::fStartDrag(this, Signal_Drag, Signal_Drop, cSys::fGetDefinition(UI_CursorDrag), mMap);
+      DragAndDrop::fStart(this, Handle(mMap));
     else
       return cModule::fOnSignal(vTarget, vSignal, vData);
   } else if (vSignal == Signal_Drag) {
-    if (auto* dragged = dynamic_cast<cDisplayObject*>(cSys::pDrag())) {
-      Point old = cSys::pDragOldPos(), offset = cSys::pDragOffset();
-      dragged->pPos({old.x + offset.x, old.y + offset.y});
-    }
+    DragAndDrop::fFollow();
     fClampMap();
   } else if (vSignal == Signal_Drop) {
-    cSys::fEndDrag();
+    DragAndDrop::fDrop();
     pState(State_Idle);
   } else if (vSignal == Signal_Click) {
     return fOnClick(vTarget, vData);
