@@ -9,6 +9,7 @@ PartPlayer::PartPlayer(cOvan_Main& vActivity)
       mPart(vActivity.mPart),
       mPartN(vActivity.mPartN),
       mCorrect(vActivity.mCorrect),
+      mAnimation(vActivity.mAnimation),
       mQuestionList(vActivity.mQuestionList),
       mQuestionN(vActivity.mQuestionN),
       mAnswerList(vActivity.mAnswerList),

@@ -65,6 +65,7 @@ class PartPlayer {
   Handle& mPart;
   int& mPartN;
   bool& mCorrect;
+  Handle& mAnimation;
   std::vector<std::string>& mQuestionList;
   int& mQuestionN;
   std::vector<std::string>& mAnswerList;

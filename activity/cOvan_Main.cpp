@@ -146,7 +146,8 @@ void cOvan_Main::fEvaluateEntry(PartPlayer& vPlayer) {
   if (judgement == PartPlayer::Judgement::Undecided) return;
   ++mTryN;
   mCorrect = judgement == PartPlayer::Judgement::Right;
-  if (mCorrect) fScoreRightAnswer(vPlayer.fQuestionCount());
+  // A type without a score (the unlimited find) has no bar to fill.
+  if (mCorrect && fIsScoredType(fPartType())) fScoreRightAnswer(vPlayer.fQuestionCount());
   cSys::fDispatch(this, Signal_Done);
 }
 
