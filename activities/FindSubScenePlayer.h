@@ -15,7 +15,6 @@ class FindSubScenePlayer : public FindCheckPlayer {
                      std::vector<std::string>& vPartLabels);
 
   bool fSetUp() override;
-  bool fAsk() override { return false; }
   bool fEnter(const std::string& vState) override;
   bool fDone() override;
   std::size_t fQuestionCount() const override;

@@ -24,8 +24,7 @@ class FindParts : public FindScene {
     std::stringstream text;
     text << in.rdbuf();
     const Json parts = Json::parse(text.str());
-    for (const auto& [name, symbol] : parts["symbols"].asObject())
-      module["symbols"][name] = symbol;
+    for (const auto& [name, symbol] : parts["symbols"].asObject()) module["symbols"][name] = symbol;
   }
 
   cOvan_Main* running() { return dynamic_cast<cOvan_Main*>(d.runtime().topModule()); }
