@@ -75,7 +75,6 @@ class FindParts : public FindScene {
   }
 };
 
-const std::vector<std::string> MainQuestions{"kitchen", "garden"};
 const std::map<std::string, std::set<std::string>> SceneQuestions{
     {"kitchen", {"cup", "pot", "pan"}}, {"garden", {"tree", "rose"}}};
 int sceneFrame(const std::string& vScene) {
