@@ -42,6 +42,8 @@ bool FindLearnSubPlayer::fEnter(const std::string& vState) {
     return false;
   }
   if (vState != Find::State_GoPartSub) return false;
+  // An animation left playing belongs to the scene that goes.
+  mAnimation = nullptr;
   if (!fAtScene(mPartSub)) {
     Scene::fShow(mPart, false);
     return true;

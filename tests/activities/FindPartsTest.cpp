@@ -274,10 +274,17 @@ TEST_F(FindParts, ALearnPagesItemOpensItsSceneAndBackReturns) {
   EXPECT_EQ(frame(p), 2);
   EXPECT_TRUE(shown(p + "/rbOption_cup"));
 
+  // Back while the scene's animation plays: the main scene, and nothing of the scene comes after.
+  click(p + "/rbOption_cup");
+  d.advance(100);
   click(p + "/pbBack");
   ASSERT_TRUE(reach("Idle"));
   EXPECT_EQ(frame(p), 1);
   EXPECT_NE(running(), nullptr) << "back returns to the main scene, not out of the module";
+  d.advance(1000);
+  EXPECT_EQ(running()->pState(), "Idle");
+  EXPECT_EQ(frame(p), 1);
+  EXPECT_TRUE(shown(p + "/rbOption_kitchen"));
 
   // An item without a scene of its own plays its animation and the main scene stays.
   click(p + "/rbOption_sun");
