@@ -83,10 +83,12 @@ void FindSubScenePlayer::fScan() {
   }
   cArray::fRandomize(record.vQuestionList);
   if (Handle count = mActivity.fPartChild("tfQuestionNum")) {
+    // The number as int() reads it: leading blanks, then digits.
     const std::string text = count.element()->text();
+    const std::size_t begin = std::min(text.find_first_not_of(" \t\r\n"), text.size());
     int keep = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), keep);
-    if (ec != std::errc() || end == text.data())
+    auto [end, ec] = std::from_chars(text.data() + begin, text.data() + text.size(), keep);
+    if (ec != std::errc() || end == text.data() + begin)
       throw Error("cHintFind.StartPart tfQuestionNum of " + mPart.element()->name() + " at " +
                   label + " holds \"" + text + "\", not a number of questions");
     if (keep >= 0 && keep < static_cast<int>(record.vQuestionList.size()))

@@ -143,7 +143,7 @@ TEST_F(FindParts, AMainQuestionLostAfterTwoTriesStillLeadsIntoItsScene) {
 
 TEST_F(FindParts, AQuestionNumberOfOneInTheMainSceneVisitsOneSceneOnly) {
   addChild("PartScenes",
-           R"({"name":"tfQuestionNum","type":"text","text":"1","width":40,"height":20,
+           R"({"name":"tfQuestionNum","type":"text","text":" 1","width":40,"height":20,
                "from":1,"to":1})");
   part("CheckWithSub", "PartScenes");
   noMessageIntro();
