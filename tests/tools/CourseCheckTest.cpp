@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "ActivityExchange.h"
 #include "CourseCheck.h"
 #include "Error.h"
 #include "Stateful.h"
