@@ -43,15 +43,17 @@ std::int64_t systemSeconds() {
       .count();
 }
 
-// Decimal digits without sign or leading zero, within vMax; nothing otherwise.
+// Decimal digits without sign or leading zero, within vMax; nothing otherwise. Each digit is
+// checked against the bound before it is added, so that no length of digits can overflow.
 std::optional<std::int64_t> wholeNumber(const std::string& v, std::int64_t vMax) {
-  if (v.empty() || v.size() > 19 || (v.size() > 1 && v[0] == '0')) return std::nullopt;
+  if (v.empty() || (v.size() > 1 && v[0] == '0')) return std::nullopt;
   std::int64_t n = 0;
   for (char c : v) {
     if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
+    int digit = c - '0';
+    if (n > (vMax - digit) / 10) return std::nullopt;
+    n = n * 10 + digit;
   }
-  if (n > vMax) return std::nullopt;
   return n;
 }
 

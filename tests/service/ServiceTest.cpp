@@ -278,6 +278,46 @@ TEST_F(ServiceTest, FailAnswersCarryTheirCodes) {
   EXPECT_EQ(code(client.post(signedNow)), 1);
 }
 
+TEST_F(ServiceTest, NumbersBeyondTheirRangeAreRefused) {
+  std::int64_t child = client.newParentWithChild("ov@example.org", "password1");
+  const std::string huge = "9999999999999999999";  // 19 digits: past every 64-bit signed number
+  struct Case {
+    const char* what;
+    const char* field;
+    std::string value;
+    const char* command;
+    int code;
+  };
+  const Case cases[] = {
+      {"a 19-digit time", "xNow", huge, "AccountSync", 1},
+      {"a time past 32 bits", "xNow", "4294967296", "AccountSync", 1},
+      {"a 20-digit time", "xNow", huge + "9", "AccountSync", 1},
+      {"a 19-digit parent", "parent_id", huge, "AccountSync", 1},
+      {"a parent past 32 bits", "parent_id", "2147483648", "AccountSync", 1},
+      {"a 19-digit child to delete", "child_id", huge, "DeleteChild", 5},
+      {"a 19-digit child to sync", "child_id", huge, "ResultSync", 5},
+      {"a 19-digit child's progress", "child_id", huge, "RetrieveGameAccessData", 5},
+  };
+  for (const auto& c : cases) {
+    auto fields = client.envelope(c.command);
+    fields.push_back({"child_id", std::to_string(child)});
+    fields.push_back({"result", "0"});
+    for (auto& [k, v] : fields)
+      if (k == c.field) v = c.value;
+    EXPECT_EQ(code(client.post(fields)), c.code) << c.what;
+  }
+  ServiceClient other = newClient();
+  other.digest = ServiceClient::digestOf("password1");
+  EXPECT_EQ(code(other.call("SignUp",
+                            {{"email", "pw@example.org"},
+                             {"password", Crypto::aes128EcbEncryptHex("OvanKey14", *other.digest)},
+                             {"first_name", "Pat"},
+                             {"last_name", "Wu"},
+                             {"country_id", huge}})),
+            5);
+  EXPECT_EQ(client.call("AccountSync")["status"], "success");
+}
+
 TEST_F(ServiceTest, ForgottenPasswordLeadsToPasswordUpdate) {
   client.newParentWithChild("mo@example.org", "password1");
   json known = newClient().call("ForgetPassword", {{"email", "mo@example.org"}});
