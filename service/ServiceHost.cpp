@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -63,8 +65,12 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
   mServer.set_read_timeout(10);
   mServer.set_write_timeout(10);
   mServer.set_tcp_nodelay(true);
+  // SO_REUSEADDR alone lets a restarted service bind while the old connections linger, and still
+  // fails when another program listens on the port. The library's default, SO_REUSEPORT, would
+  // let a second service share the port and take half of its connections.
   mServer.set_socket_options([this](socket_t vSocket) {
-    httplib::default_socket_options(vSocket);
+    int yes = 1;
+    ::setsockopt(vSocket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     mListenSocket = vSocket;
   });
   mServer.Post(kEndpoint,
@@ -92,12 +98,21 @@ ServiceHost::~ServiceHost() {
 }
 
 int ServiceHost::bind() {
+  errno = 0;
   int port = mSettings.port == 0 ? mServer.bind_to_any_port(mSettings.host)
              : mServer.bind_to_port(mSettings.host, mSettings.port) ? mSettings.port
                                                                     : -1;
+  std::string where = mSettings.host + ":" + std::to_string(mSettings.port);
+  if (port < 0 && errno == EADDRINUSE)
+    throw std::runtime_error("cannot listen on " + where +
+                             ": the port is in use (is another ovan-service running there?)");
+  if (port < 0)
+    throw std::runtime_error("cannot listen on " + where +
+                             (errno != 0 ? ": " + std::string(std::strerror(errno)) : ""));
   // The library listens with a backlog of 5: many clients connecting at once would see their
   // handshakes dropped and retried a second later. Listening again only widens the backlog.
-  if (port > 0 && mListenSocket >= 0 && ::listen(mListenSocket, SOMAXCONN) != 0) return -1;
+  if (mListenSocket >= 0 && ::listen(mListenSocket, SOMAXCONN) != 0)
+    throw std::runtime_error("cannot listen on " + where + ": " + std::strerror(errno));
   return port;
 }
 

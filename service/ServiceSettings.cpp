@@ -203,6 +203,9 @@ void ServiceSettings::finish() {
     if (c < 0x20 || c > 0x7e)
       throw std::invalid_argument("setting shared-key: only printable ASCII characters");
   if (appVersion.empty()) throw std::invalid_argument("setting app-version: must not be empty");
+  // A mistyped folder would otherwise answer every media request 404 without a word.
+  if (!mediaDir.empty() && !std::filesystem::is_directory(mediaDir))
+    throw std::invalid_argument("setting media: " + mediaDir.string() + " is not a folder");
 }
 
 std::string ServiceSettings::databaseOrDefault() const {
