@@ -315,14 +315,21 @@ std::string CourseService::signUp(const Request& r) {
   if (!countryId || !mStore.hasCountry(*countryId))
     throw ServiceError(ServiceError::InvalidData, "Please choose a country from the list.");
   auto id = mStore.createParent({*email, first, last, *countryId, mVault.seal(*digest, *email)});
-  // A taken address answers like a new one; only its owner hears of the attempt.
-  if (!id && !mMailLimit.blocked(*email, r.remote)) {
-    mMailLimit.failed(*email, r.remote);
+  // A taken address answers like a new one, and gets a mail as a new one does: only its owner
+  // hears of the attempt.
+  if (mMailLimit.blocked(*email, r.remote)) return success(json::object());
+  mMailLimit.failed(*email, r.remote);
+  if (id)
+    mMailer.send(*email, "Welcome to Ovan",
+                 "Welcome to Ovan, " + first +
+                     "!\r\nYour account is ready: sign in with this e-mail address and your "
+                     "password, then add your children and start to play.\r\nIf you did not "
+                     "sign up, someone gave your address by mistake; you can ignore this mail.");
+  else
     mMailer.send(*email, "Your Ovan account",
                  "Someone asked to open an Ovan account with this e-mail address, which already "
                  "has one.\r\nIf it was you, sign in with your password, or ask for a new "
                  "password on the sign-in form.\r\nIf it was not you, you can ignore this mail.");
-  }
   return success(json::object());
 }
 

@@ -63,14 +63,30 @@ TEST_F(ServiceTest, SignUpSignInAndChildrenUpToThree) {
   EXPECT_EQ(client.call("CreateChild", {{"child_full_name", "Max"}})["status"], "success");
 }
 
+TEST_F(ServiceTest, ANewAccountIsWelcomedByMail) {
+  ASSERT_EQ(client.signUp("wa@example.org", "password1")["status"], "success");
+  auto mails = service.mails();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_NE(mails[0].find("To: wa@example.org"), std::string::npos);
+  EXPECT_NE(mails[0].find("Subject: Welcome to Ovan"), std::string::npos);
+  EXPECT_NE(mails[0].find("Welcome to Ovan, Ada!"), std::string::npos);
+  // A refused sign-up opens no account and sends nothing.
+  ServiceClient other = newClient();
+  EXPECT_EQ(code(other.signUp("wb@example.org", "password1", "OtherKey")), 8);
+  EXPECT_EQ(service.mails().size(), 1u);
+}
+
 TEST_F(ServiceTest, TakenAddressAndWrongPasswordTellNothing) {
   json first = client.signUp("bo@example.org", "password1");
   json again = newClient().signUp("bo@example.org", "another22");
   EXPECT_EQ(first, again);
-  // Only the owner hears of the second sign-up, by mail.
+  // The owner is welcomed by mail, and hears of the second sign-up by mail: both go to the owner.
   auto mails = service.mails();
-  ASSERT_EQ(mails.size(), 1u);
-  EXPECT_NE(mails[0].find("To: bo@example.org"), std::string::npos);
+  ASSERT_EQ(mails.size(), 2u);
+  for (const auto& mail : mails) EXPECT_NE(mail.find("To: bo@example.org"), std::string::npos);
+  EXPECT_EQ(std::count_if(mails.begin(), mails.end(),
+                          [](auto& m) { return m.find("already has one") != std::string::npos; }),
+            1);
 
   json wrong = newClient().signIn("bo@example.org", "another22");
   json unknown = newClient().signIn("nobody@example.org", "another22");
@@ -320,14 +336,17 @@ TEST_F(ServiceTest, NumbersBeyondTheirRangeAreRefused) {
 
 TEST_F(ServiceTest, ForgottenPasswordLeadsToPasswordUpdate) {
   client.newParentWithChild("mo@example.org", "password1");
+  std::size_t welcome = service.mails().size();
   json known = newClient().call("ForgetPassword", {{"email", "mo@example.org"}});
   json unknown = newClient().call("ForgetPassword", {{"email", "no@example.org"}});
   EXPECT_EQ(known, unknown);
   auto mails = service.mails();
-  ASSERT_EQ(mails.size(), 1u);
+  ASSERT_EQ(mails.size(), welcome + 1);
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(mails[0], m, std::regex("password is: ([a-z0-9]+)")));
-  std::string temporary = m[1];
+  std::string temporary;
+  for (const auto& mail : mails)
+    if (std::regex_search(mail, m, std::regex("password is: ([a-z0-9]+)"))) temporary = m[1];
+  ASSERT_FALSE(temporary.empty());
 
   ServiceClient device = newClient();
   json in = device.signIn("mo@example.org", temporary);
