@@ -254,13 +254,16 @@ CourseService::Caller CourseService::authenticateAs(const Request& vRequest,
   if (!vParent)
     throw ServiceError(ServiceError::UnknownAccount,
                        "This account is not known. Please sign in again.");
-  if (mThrottle.blocked(vParent->email, vRequest.remote))
+  // The account with the caller's address is the key, never the parent's number alone, which
+  // anyone can count: a stranger's bad tokens block only the stranger's own tries.
+  std::string key = SignInThrottle::pairKey(vParent->email, vRequest.remote);
+  if (mThrottle.blocked(key, vRequest.remote))
     throw ServiceError(ServiceError::Throttled,
                        "Too many failed sign-ins. Please try again later.");
   bool temporary = false;
   std::string digest = matchingDigest(*vParent, vRequest, vTemporaryToo, temporary);
   if (digest.empty()) {
-    mThrottle.failed(vParent->email, vRequest.remote);
+    mThrottle.failed(key, vRequest.remote);
     throw ServiceError(ServiceError::TokenMismatch,
                        "Your sign-in is no longer valid. Please sign in again.");
   }
@@ -278,7 +281,9 @@ std::int64_t CourseService::ownedChild(const Request& vRequest, const Caller& vC
 std::string CourseService::signIn(const Request& r) {
   static const std::string kWrong = "The e-mail address or the password is not correct.";
   auto email = normalisedEmail(r.field("email"));
-  std::string key = email.value_or(r.field("email"));
+  // Only a valid address (at most 254 bytes) is part of a key; any other text counts against the
+  // caller's address alone.
+  std::string key = email ? SignInThrottle::pairKey(*email, r.remote) : "";
   if (mThrottle.blocked(key, r.remote))
     throw ServiceError(ServiceError::Throttled,
                        "Too many failed sign-ins. Please try again later.");

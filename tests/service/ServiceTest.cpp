@@ -373,6 +373,51 @@ TEST_F(ServiceTest, FailedSignInsAreThrottledPerAccount) {
   EXPECT_EQ(newClient().signIn("ol@example.org", "password1")["status"], "success");
 }
 
+TEST_F(ServiceTest, NobodyElsewhereCanLockAFamilyOut) {
+  client.newParentWithChild("pa@example.org", "password1");
+  auto from = [&](const char* vSource) {
+    ServiceClient c = newClient();
+    c.source = vSource;
+    return c;
+  };
+  // Wrong passwords from one address block that address's tries for the account, and nothing else.
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(code(from("127.0.0.2").signIn("pa@example.org", "wrong" + std::to_string(i))), 3);
+  EXPECT_EQ(code(from("127.0.0.2").signIn("pa@example.org", "password1")), 4);
+  EXPECT_EQ(newClient().signIn("pa@example.org", "password1")["status"], "success");
+  // Bad tokens naming the parent's number, which a stranger can count, block only the stranger.
+  ServiceClient stranger = from("127.0.0.3");
+  stranger.parentId = client.parentId;
+  stranger.digest = ServiceClient::digestOf("guess");
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(code(stranger.call("AccountSync")), 17);
+  EXPECT_EQ(code(stranger.call("AccountSync")), 4);
+  EXPECT_EQ(client.call("AccountSync")["status"], "success");
+  EXPECT_EQ(newClient().signIn("pa@example.org", "password1")["status"], "success");
+}
+
+TEST_F(ServiceTest, FailuresFromOneAddressAreThrottledWhateverTheAccount) {
+  client.signUp("qu@example.org", "password1");
+  for (int i = 0; i < 50; ++i) {
+    ServiceClient guesser = newClient();
+    guesser.source = "127.0.0.4";
+    EXPECT_EQ(code(guesser.signIn("guess" + std::to_string(i) + "@example.org", "password1")), 3);
+  }
+  ServiceClient guesser = newClient();
+  guesser.source = "127.0.0.4";
+  EXPECT_EQ(code(guesser.signIn("qu@example.org", "password1")), 4);
+  EXPECT_EQ(newClient().signIn("qu@example.org", "password1")["status"], "success");
+}
+
+TEST_F(ServiceTest, ATextThatIsNoAddressIsNoThrottleKey) {
+  // Counted against the caller's address alone (50 tries), not kept as a key of its own.
+  const std::string notAnAddress(100000, 'x');
+  for (int i = 0; i < 12; ++i) {
+    ServiceClient c = newClient();
+    c.source = "127.0.0.5";
+    EXPECT_EQ(code(c.signIn(notAnAddress, "password1")), 3) << i;
+  }
+}
+
 TEST_F(ServiceTest, VersionIsASetting) {
   EXPECT_EQ(client.call("RetrieveAppVersion"),
             json({{"status", "success"}, {"result", {{"version", "1.4.0"}}}}));

@@ -27,9 +27,9 @@ TEST(StartUpTest, APortInUseIsRefused) {
   EXPECT_FALSE(second.listened) << second.output;
   ASSERT_TRUE(WIFEXITED(second.status));
   EXPECT_NE(WEXITSTATUS(second.status), 0);
-  EXPECT_NE(second.output.find("127.0.0.1:" + std::to_string(first.port()) +
-                               ": the port is in use"),
-            std::string::npos)
+  EXPECT_NE(
+      second.output.find("127.0.0.1:" + std::to_string(first.port()) + ": the port is in use"),
+      std::string::npos)
       << second.output;
 }
 
