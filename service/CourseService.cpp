@@ -170,6 +170,11 @@ CourseService::CourseService(Config vConfig, Store& vStore, const DigestVault& v
                {"RetrieveAppVersion", &CourseService::retrieveAppVersion}};
 }
 
+CourseService::~CourseService() {
+  // Work on the mail thread uses this service's store and key.
+  mMailer.waitIdle();
+}
+
 std::string CourseService::handle(const FormFields& vFields, const std::string& vRemoteAddress) {
   std::string command;
   try {
@@ -357,9 +362,13 @@ void CourseService::sendTemporaryPassword(const Store::Parent& vParent, std::int
 
 std::string CourseService::forgetPassword(const Request& r) {
   auto email = normalisedEmail(r.field("email"));
+  // The answer goes before the address is even looked up: a known address takes a durable write
+  // and an unknown one none, and the time of the answer would tell which.
   if (email && !mMailLimit.blocked(*email, r.remote)) {
     mMailLimit.failed(*email, r.remote);
-    if (auto parent = mStore.parentByEmail(*email)) sendTemporaryPassword(*parent, r.serverNow);
+    mMailer.later([this, address = *email, now = r.serverNow] {
+      if (auto parent = mStore.parentByEmail(address)) sendTemporaryPassword(*parent, now);
+    });
   }
   return success(json::object());
 }

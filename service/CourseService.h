@@ -29,6 +29,9 @@ class CourseService {
   // another).
   CourseService(Config vConfig, Store& vStore, const DigestVault& vVault, Mailer& vMailer,
                 Clock vClock = {});
+  ~CourseService();
+  CourseService(const CourseService&) = delete;
+  CourseService& operator=(const CourseService&) = delete;
 
   // The answer's JSON text.
   std::string handle(const FormFields& vFields, const std::string& vRemoteAddress);

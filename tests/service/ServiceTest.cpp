@@ -373,6 +373,30 @@ TEST_F(ServiceTest, FailedSignInsAreThrottledPerAccount) {
   EXPECT_EQ(newClient().signIn("ol@example.org", "password1")["status"], "success");
 }
 
+TEST_F(ServiceTest, ForgetPasswordAnswersBeforeItWrites) {
+  client.newParentWithChild("re@example.org", "password1");
+  std::size_t before = service.mails().size();
+  // Another program holds the database's write lock: an answer that waited for the temporary
+  // password's durable write would wait for it, and tell a known address by its time.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((service.settings().dataDir / "ovan-service.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ServiceClient asking = newClient();
+  asking.http.set_read_timeout(5);
+  json known = asking.call("ForgetPassword", {{"email", "re@example.org"}});
+  json unknown = asking.call("ForgetPassword", {{"email", "nore@example.org"}});
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(known, json({{"status", "success"}, {"result", json::object()}}));
+  EXPECT_EQ(known, unknown);
+  // The mail goes out once the write is done.
+  auto mails = service.mails();
+  ASSERT_EQ(mails.size(), before + 1);
+  EXPECT_EQ(std::count_if(mails.begin(), mails.end(),
+                          [](auto& m) { return m.find("password is: ") != std::string::npos; }),
+            1);
+}
+
 TEST_F(ServiceTest, NobodyElsewhereCanLockAFamilyOut) {
   client.newParentWithChild("pa@example.org", "password1");
   auto from = [&](const char* vSource) {
