@@ -438,13 +438,23 @@ std::string CourseService::resultSync(const Request& r) {
       }
     }
   }
-  if (entries) mStore.mergeResults(*child, *stored, *entries, read->resultsVersion);
+  // Only the course's activities are kept, so that a list holds one entry per activity at most
+  // and its answer stays far below what the player takes (1 MiB). An entry for another activity
+  // (of an older course, say) is left out, and the rest of the list is still kept.
+  if (entries) {
+    std::erase_if(*entries, [&](const ResultEntry& e) { return !mConfig.activities.has(e.guid); });
+    mStore.mergeResults(*child, *stored, *entries, read->resultsVersion);
+  }
   // The list is written out directly: it is the largest answer, and the one sent most often.
+  // Entries stored before the course bounded the lists are not answered.
   std::string text = R"({"status":"success","result":[)";
   text.reserve(text.size() + stored->size() * 110 + 2);
-  for (std::size_t i = 0; i < stored->size(); ++i) {
-    if (i > 0) text += ',';
-    (*stored)[i].appendJson(text);
+  bool first = true;
+  for (const auto& e : *stored) {
+    if (!mConfig.activities.has(e.guid)) continue;
+    if (!first) text += ',';
+    first = false;
+    e.appendJson(text);
   }
   text += "]}";
   return text;

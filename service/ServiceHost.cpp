@@ -39,6 +39,10 @@ struct OpenFile {
 
 ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock vClock)
     : mSettings(vSettings) {
+  // A course description that cannot be read stops the start before anything is made.
+  CourseActivities activities = mSettings.course.empty()
+                                    ? CourseActivities::builtIn()
+                                    : CourseActivities::load(mSettings.course.string());
   // The data folder holds the database, the key and the outbox: only its owner reads it.
   if (!std::filesystem::exists(mSettings.dataDir)) {
     std::filesystem::create_directories(mSettings.dataDir);
@@ -52,8 +56,8 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
                                                     mSettings.smtpPassword, mSettings.smtpFrom,
                                                     mSettings.outbox});
   mService = std::make_unique<CourseService>(
-      CourseService::Config{mSettings.sharedKey, mSettings.appVersion}, *mStore, *mVault, *mMailer,
-      std::move(vClock));
+      CourseService::Config{mSettings.sharedKey, mSettings.appVersion, std::move(activities)},
+      *mStore, *mVault, *mMailer, std::move(vClock));
   if (!mSettings.mediaDir.empty()) mMedia = std::make_unique<MediaFiles>(mSettings.mediaDir);
 
   std::size_t threads = mSettings.threads;

@@ -13,7 +13,7 @@ const std::vector<std::string>& keys() {
       "data-dir",        "key-file",       "outbox",    "shared-key",
       "app-version",     "max-body-bytes", "threads",   "queued-connections",
       "result-cache-mb", "smtp-url",       "smtp-from", "smtp-user",
-      "smtp-password"};
+      "smtp-password",   "course"};
   return k;
 }
 
@@ -97,6 +97,8 @@ void ServiceSettings::set(const std::string& vKey, const std::string& vValue) {
     database = vValue;
   } else if (vKey == "media") {
     mediaDir = vValue;
+  } else if (vKey == "course") {
+    course = vValue;
   } else if (vKey == "data-dir") {
     dataDir = vValue;
   } else if (vKey == "key-file") {

@@ -45,8 +45,9 @@ TEST(CrashTest, KillingTheServiceLosesNoAcknowledgedResult) {
       ServiceClient client(port);
       client.signIn(writer.email, "password1");
       json list = json::array();
-      for (int i = 0;; ++i) {
-        std::string guid = "U1_Activity" + std::to_string(i);
+      // Each sync adds one of the course's 160 activities.
+      for (int i = 0; i < 160; ++i) {
+        std::string guid = ServiceClient::activityId(i);
         list.push_back({{"guid", guid},
                         {"has_score", 1},
                         {"percent", i},

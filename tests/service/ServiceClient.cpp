@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 ServiceClient::ServiceClient(int vPort, Clock vClock)
@@ -24,6 +25,13 @@ ServiceClient::ServiceClient(int vPort, Clock vClock)
 
 std::string ServiceClient::digestOf(const std::string& vPassword) {
   return Crypto::sha256Hex(vPassword);
+}
+
+std::string ServiceClient::activityId(int vIndex) {
+  int unit = vIndex / 4 + 1;
+  char id[32];
+  std::snprintf(id, sizeof id, "LVL%02d_U%02dA%02d", (unit + 3) / 4, unit, vIndex % 4 + 1);
+  return id;
 }
 
 ServiceClient::Fields ServiceClient::envelope(const std::string& vCommand) const {

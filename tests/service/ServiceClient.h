@@ -38,6 +38,8 @@ class ServiceClient {
   std::int64_t newParentWithChild(const std::string& vEmail, const std::string& vPassword);
 
   static std::string digestOf(const std::string& vPassword);
+  // The sample course's activities in course order, from 0 to 159: "LVL01_U01A01" ...
+  static std::string activityId(int vIndex);
 
   // The loopback address the requests come from (127.0.0.1 when empty), so that a test can play
   // callers at several addresses.

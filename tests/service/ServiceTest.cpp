@@ -149,9 +149,9 @@ TEST_F(ServiceTest, StoredDigestsAreSealedAndTheKeyIsPrivate) {
 
 TEST_F(ServiceTest, ResultSyncMergesBothWays) {
   std::int64_t child = client.newParentWithChild("ed@example.org", "password1");
-  json list = {entry("U1_Find", "2024-03-01 10:00:00", 2, 66.5),
-               entry("U1_Match", "2024-03-01 10:05:00", 3, 100),
-               entry("U1_\"Quoted\\", "2024-03-01 10:06:00", 1, 0.125)};
+  json list = {entry("LVL01_U01A01", "2024-03-01 10:00:00", 2, 66.5),
+               entry("LVL01_U01A02", "2024-03-01 10:05:00", 3, 100),
+               entry("LVL01_U01A04", "2024-03-01 10:06:00", 1, 0.125)};
   json answer = client.resultSync(child, list);
   ASSERT_EQ(answer["status"], "success");
   EXPECT_EQ(answer["result"], list);
@@ -161,14 +161,50 @@ TEST_F(ServiceTest, ResultSyncMergesBothWays) {
   // A second device of the same parent: one entry older, one newer, one new.
   ServiceClient other = newClient();
   ASSERT_EQ(other.signIn("ed@example.org", "password1")["status"], "success");
-  json offered = {entry("U1_Find", "2024-02-01 09:00:00", 0),
-                  entry("U1_Match", "2024-03-02 08:00:00", 1, 20),
-                  entry("U2_Catch", "2024-03-02 08:10:00", 2)};
+  json offered = {entry("LVL01_U01A01", "2024-02-01 09:00:00", 0),
+                  entry("LVL01_U01A02", "2024-03-02 08:00:00", 1, 20),
+                  entry("LVL01_U02A03", "2024-03-02 08:10:00", 2)};
   answer = other.resultSync(child, offered);
   json merged = {list[0], offered[1], list[2], offered[2]};
   EXPECT_EQ(answer["result"], merged);
   // The first device gets the other's results back.
   EXPECT_EQ(client.resultSync(child, list)["result"], merged);
+}
+
+TEST_F(ServiceTest, ResultListsHoldTheCourseActivitiesAlone) {
+  std::int64_t child = client.newParentWithChild("rl@example.org", "password1");
+  // Lists of activities the course does not have are left out, however many come.
+  for (int round = 0; round < 3; ++round) {
+    json many = json::array();
+    for (int i = 0; i < 2000; ++i)
+      many.push_back(entry("U" + std::to_string(round) + "_Activity" + std::to_string(i),
+                           "2024-03-01 10:00:00", 1));
+    EXPECT_EQ(client.resultSync(child, many)["result"], json::array()) << round;
+  }
+  const char* notOfTheCourse[] = {"LVL01_U01A05", "LVL02_U01A01", "LVL11_U41A01",
+                                  "LVL01_U00A01", "LVL1_U01A001", "lvl01_u01a01"};
+  json mixed = json::array({entry("LVL03_U09A02", "2024-03-01 10:00:00", 2)});
+  for (const char* guid : notOfTheCourse) mixed.push_back(entry(guid, "2024-03-01 10:00:00", 3));
+  EXPECT_EQ(client.resultSync(child, mixed)["result"], json::array({mixed[0]}));
+
+  // Every activity, each offered twice with the widest fields the checks let through: one entry
+  // each, the newer one, and the answer far below the player's 1 MiB.
+  json all = json::array();
+  for (int i = 0; i < 160; ++i)
+    for (const char* stamp : {"2024-03-01 10:00:00", "2024-03-02 10:00:00"})
+      all.push_back(entry(ServiceClient::activityId(i), stamp, 3, -123456.12345678));
+  auto res = client.http.Post("/webService/default/index", [&] {
+    httplib::Params p;
+    for (auto& [k, v] : client.envelope("ResultSync")) p.emplace(k, v);
+    p.emplace("child_id", std::to_string(child));
+    p.emplace("result", all.dump());
+    return p;
+  }());
+  ASSERT_TRUE(res);
+  json answer = json::parse(res->body);
+  ASSERT_EQ(answer["result"].size(), 160u) << res->body.substr(0, 300);
+  EXPECT_EQ(answer["result"][159]["timestamp"], "2024-03-02 10:00:00");
+  EXPECT_LT(res->body.size(), 64u * 1024);
 }
 
 TEST_F(ServiceTest, ResultSyncRefusesBadListsAndOtherParentsChildren) {

@@ -49,4 +49,16 @@ TEST(StartUpTest, AMediaFolderThatIsNotThereIsRefused) {
   EXPECT_TRUE(good.listened) << good.output;
 }
 
+TEST(StartUpTest, ACourseDescriptionThatCannotBeReadIsRefused) {
+  TempFolder folder;
+  std::ofstream(folder.path() / "broken.json") << "{";
+  auto r = ServiceProcess::start(
+      argsIn(folder, {"--port", "0", "--course", (folder.path() / "broken.json").string()}));
+  EXPECT_FALSE(r.listened) << r.output;
+  ASSERT_TRUE(WIFEXITED(r.status));
+  EXPECT_NE(WEXITSTATUS(r.status), 0);
+  EXPECT_NE(r.output.find("broken.json: not valid JSON"), std::string::npos) << r.output;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "data"));
+}
+
 }  // namespace
