@@ -154,7 +154,10 @@ CourseService::CourseService(Config vConfig, Store& vStore, const DigestVault& v
       mVault(vVault),
       mMailer(vMailer),
       mClock(vClock ? std::move(vClock) : Clock(systemSeconds)),
-      mLedger(kClockWindow, mClock()),
+      mLedger(kClockWindow, mClock(), mStore.tokenReservations(mClock()),
+              [this](std::int64_t vParentId, std::int64_t vUntil) {
+                mStore.reserveTokens(vParentId, vUntil);
+              }),
       mThrottle(10, 50, std::chrono::minutes(15)),
       mMailLimit(3, 30, std::chrono::hours(1)) {
   mCommands = {{"SignIn", &CourseService::signIn},

@@ -293,6 +293,27 @@ TEST_F(ServiceTest, AUsedTokenIsRefused) {
   EXPECT_EQ(sameSecond.deltaTime, 1);
 }
 
+TEST_F(ServiceTest, AUsedTokenIsRefusedAfterARestart) {
+  client.newParentWithChild("rs@example.org", "password1");
+  // Requests dated ahead of the service's clock, far (as a device clock that runs fast) and by
+  // the second that two calls in one second step on by.
+  std::vector<ServiceClient::Fields> sent;
+  for (int ahead : {50, 1}) {
+    auto fields = client.envelope("CreateChild");
+    fields[0].second = std::to_string(service.now() + ahead);
+    fields[1].second = Crypto::sha256Hex(*client.digest + fields[0].second);
+    fields.push_back({"child_full_name", "Ahead" + std::to_string(ahead)});
+    ASSERT_EQ(client.post(fields)["status"], "success");
+    sent.push_back(fields);
+  }
+  service.restart();
+  ServiceClient again(service.port(), service.clock());
+  again.parentId = client.parentId;
+  again.digest = client.digest;
+  for (const auto& fields : sent) EXPECT_EQ(again.post(fields)["status"], "time_sync");
+  EXPECT_EQ(again.call("AccountSync")["result"]["child"].size(), 3u);
+}
+
 TEST_F(ServiceTest, FailAnswersCarryTheirCodes) {
   std::int64_t child = client.newParentWithChild("lu@example.org", "password1");
   ServiceClient impostor = newClient();
