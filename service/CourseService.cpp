@@ -43,20 +43,6 @@ std::int64_t systemSeconds() {
       .count();
 }
 
-// Decimal digits without sign or leading zero, within vMax; nothing otherwise. Each digit is
-// checked against the bound before it is added, so that no length of digits can overflow.
-std::optional<std::int64_t> wholeNumber(const std::string& v, std::int64_t vMax) {
-  if (v.empty() || (v.size() > 1 && v[0] == '0')) return std::nullopt;
-  std::int64_t n = 0;
-  for (char c : v) {
-    if (c < '0' || c > '9') return std::nullopt;
-    int digit = c - '0';
-    if (n > (vMax - digit) / 10) return std::nullopt;
-    n = n * 10 + digit;
-  }
-  return n;
-}
-
 // Lower-cased, and only what can be written into a mail header and an SMTP command unchanged.
 std::optional<std::string> normalisedEmail(std::string v) {
   auto a = v.find_first_not_of(' ');
@@ -134,7 +120,7 @@ struct CourseService::Request {
     return *v;
   }
   std::int64_t number(const std::string& vName) const {
-    auto n = wholeNumber(field(vName), INT32_MAX);
+    auto n = FormFields::wholeNumber(field(vName), INT32_MAX);
     if (!n)
       throw ServiceError(ServiceError::InvalidData,
                          "The field \"" + vName + "\" must be a whole number.");
@@ -189,8 +175,8 @@ std::string CourseService::handle(const FormFields& vFields, const std::string& 
     if (!now || !token || !parent || !name)
       throw ServiceError(ServiceError::Malformed,
                          "The request lacks xNow, xToken, parent_id or Command.");
-    auto nowValue = wholeNumber(*now, UINT32_MAX);
-    auto parentValue = wholeNumber(*parent, INT32_MAX);
+    auto nowValue = FormFields::wholeNumber(*now, UINT32_MAX);
+    auto parentValue = FormFields::wholeNumber(*parent, INT32_MAX);
     if (!nowValue || !parentValue)
       throw ServiceError(ServiceError::Malformed, "xNow and parent_id must be whole numbers.");
     r.nowText = *now;
@@ -324,7 +310,7 @@ std::string CourseService::signUp(const Request& r) {
   if (!isName(first, kMaxNameCharacters) || !isName(last, kMaxNameCharacters))
     throw ServiceError(ServiceError::InvalidData, "Please fill in all the fields.");
   auto country = r.fields.get("country_id");
-  auto countryId = country ? wholeNumber(*country, INT32_MAX) : std::nullopt;
+  auto countryId = country ? FormFields::wholeNumber(*country, INT32_MAX) : std::nullopt;
   if (!countryId || !mStore.hasCountry(*countryId))
     throw ServiceError(ServiceError::InvalidData, "Please choose a country from the list.");
   auto id = mStore.createParent({*email, first, last, *countryId, mVault.seal(*digest, *email)});
@@ -416,7 +402,7 @@ std::string CourseService::deleteChild(const Request& r) {
 }
 
 std::string CourseService::resultSync(const Request& r) {
-  auto child = wholeNumber(r.field("child_id"), INT32_MAX);
+  auto child = FormFields::wholeNumber(r.field("child_id"), INT32_MAX);
   // Without a child's number the errors come in the order every command gives them.
   if (!child) {
     authenticate(r, false);
