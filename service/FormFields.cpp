@@ -3,6 +3,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -77,6 +78,9 @@ std::optional<std::int64_t> FormFields::wholeNumber(std::string_view v, std::int
 }
 
 void FormFields::add(std::string vName, std::string vValue) {
+  if (mFields.size() == kMaxFields)
+    throw std::invalid_argument("the request has more than " + std::to_string(kMaxFields) +
+                                " fields");
   mFields.emplace(std::move(vName), std::move(vValue));
 }
 

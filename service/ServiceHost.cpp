@@ -154,8 +154,13 @@ void ServiceHost::serveCommand(const httplib::Request& req, httplib::Response& r
       res.set_header("Connection", "close");
   } else if (req.is_multipart_form_data()) {
     std::vector<std::pair<std::string, std::string>> parts;
+    bool tooManyParts = false;
     readable = reader(
         [&](const httplib::MultipartFormData& part) {
+          if (parts.size() == FormFields::kMaxFields) {
+            tooManyParts = true;
+            return false;
+          }
           parts.emplace_back(part.name, "");
           return true;
         },
@@ -164,6 +169,10 @@ void ServiceHost::serveCommand(const httplib::Request& req, httplib::Response& r
           if (!tooLarge && !parts.empty()) parts.back().second.append(data, length);
           return true;
         });
+    if (tooManyParts) {
+      res.set_content(failText(ServiceError::Malformed, "The request has too many fields."), kJson);
+      return;
+    }
     for (auto& [name, value] : parts) fields.add(std::move(name), std::move(value));
   } else {
     std::string type = req.get_header_value("Content-Type");

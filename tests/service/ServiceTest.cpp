@@ -544,6 +544,19 @@ TEST_F(ServiceTest, BodiesThatAreNotFormsOrTooLargeAreRefused) {
     ASSERT_TRUE(r);
     EXPECT_EQ(json::parse(r->body)["result"]["error_code"], 1) << text << " as " << type;
   }
+  // A body of many tiny fields would take many times its size in memory.
+  std::string many = body;
+  for (int i = 0; i < 1000; ++i) many += "f" + std::to_string(i) + "=&";
+  auto crowded =
+      client.http.Post("/webService/default/index", many, "application/x-www-form-urlencoded");
+  ASSERT_TRUE(crowded);
+  EXPECT_EQ(json::parse(crowded->body)["result"]["error_code"], 1) << crowded->body;
+  httplib::MultipartFormDataItems parts;
+  for (auto& [k, v] : client.envelope("RetrieveAppVersion")) parts.push_back({k, v, "", ""});
+  for (int i = 0; i < 100; ++i) parts.push_back({"f" + std::to_string(i), "", "", ""});
+  auto crowdedParts = client.http.Post("/webService/default/index", parts);
+  ASSERT_TRUE(crowdedParts);
+  EXPECT_EQ(json::parse(crowdedParts->body)["result"]["error_code"], 1) << crowdedParts->body;
   // A multipart form is read like an encoded one.
   httplib::MultipartFormDataItems items;
   for (auto& [k, v] : client.envelope("RetrieveAppVersion")) items.push_back({k, v, "", ""});
