@@ -1,6 +1,7 @@
 // The program's start: it refuses a port another service holds and a media folder that is not
 // there, with a message that says which, instead of starting half right.
 #include "RunningService.h"
+#include "ServiceClient.h"
 #include "ServiceProcess.h"
 #include "TempFolder.h"
 
@@ -59,6 +60,26 @@ TEST(StartUpTest, ACourseDescriptionThatCannotBeReadIsRefused) {
   EXPECT_NE(WEXITSTATUS(r.status), 0);
   EXPECT_NE(r.output.find("broken.json: not valid JSON"), std::string::npos) << r.output;
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "data"));
+}
+
+TEST(StartUpTest, TheCourseSettingNamesTheActivitiesWhoseResultsAreKept) {
+  TempFolder folder;
+  std::ofstream(folder.path() / "small.json")
+      << R"({"activities": [{"title": "A"}], "levels": [{"units": [{}, {}]}]})";
+  ServiceProcess process(
+      argsIn(folder, {"--port", "0", "--course", (folder.path() / "small.json").string()}));
+  ServiceClient client(process.port());
+  std::int64_t child = client.newParentWithChild("sc@example.org", "password1");
+  auto entry = [](const char* vGuid) {
+    return nlohmann::json{{"guid", vGuid},
+                          {"has_score", 1},
+                          {"percent", 50},
+                          {"timestamp", "2024-03-01 10:00:00"},
+                          {"star", 2}};
+  };
+  auto answer = client.resultSync(
+      child, nlohmann::json::array({entry("LVL01_U02A01"), entry("LVL01_U01A02")}));
+  EXPECT_EQ(answer["result"], nlohmann::json::array({entry("LVL01_U02A01")})) << answer.dump();
 }
 
 }  // namespace
