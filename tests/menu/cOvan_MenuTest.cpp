@@ -435,7 +435,9 @@ TEST_F(MenuTest, AskedForANewPasswordChangesItAndGoesOn) {
     for (const auto& f : std::filesystem::directory_iterator(outbox, ec)) {
       if (f.path().extension() != ".eml") continue;
       std::ifstream in(f.path());
-      mail.assign(std::istreambuf_iterator<char>(in), {});
+      std::string text(std::istreambuf_iterator<char>(in), {});
+      // The sign-up's welcome lies in the outbox too.
+      if (text.find("Your new Ovan password") != std::string::npos) mail = text;
     }
     if (mail.empty()) std::this_thread::yield();
   }
