@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Error.h"
+#include "ResultList.h"
 #include "cAES128.h"
 #include "cSHA256.h"
 
@@ -43,13 +44,6 @@ bool isChildList(const Json& v) {
   if (!v.isArray()) return false;
   for (const auto& c : v.asArray())
     if (!wholeNumber(c["id"]) || !c["full_name"].isString()) return false;
-  return true;
-}
-
-bool isResultList(const Json& v) {
-  if (!v.isArray()) return false;
-  for (const auto& e : v.asArray())
-    if (!e["guid"].isString()) return false;
   return true;
 }
 
@@ -256,6 +250,8 @@ void cConnect::fOnAnswer(const std::string& vText) {
       fRefuse("holds no usable result", vText);
       return;
     }
+    // The caller goes on with the list the device now keeps.
+    if (mCommand == "ResultSync") answer["result"] = mResult;
   } else if (status == "fail") {
     if (result["msg"].isString()) cSys::fSetMessage(result["msg"].asString(), 5000);
     auto code = wholeNumber(result["error_code"]);
@@ -315,9 +311,11 @@ bool cConnect::fStoreSuccess(const Json& vResult) {
     cSys::fSetData(fParentKey("xChildList_"), mChildList);
     cSys::fSetData(fKey("xSignedIn"), true);
   } else if (mCommand == "ResultSync") {
-    if (!isResultList(vResult)) return false;
+    if (!ResultList::fIsList(vResult)) return false;
     cSys::fSetData(fParentKey("xChildId_"), mChildId);
-    mResult = vResult;
+    // The service's word joins what the device holds: a list it answered from an older copy, or
+    // before it received the device's latest results, takes nothing away.
+    mResult = ResultList::fMerge(cSys::fGetData(fChildKey("xResult_")), vResult);
     cSys::fSetData(fChildKey("xResult_"), mResult);
   } else if (mCommand == "RetrieveGameAccessData") {
     if (!isGameAccessData(vResult)) return false;

@@ -294,6 +294,70 @@ TEST_F(ConnectTest, ResultSyncWithZeroOnlyAsksAndAListIsStoredBeforeSending) {
   EXPECT_EQ(cSys::fGetData("xChildId_7"), Json(4));
 }
 
+// What the device holds for child 3, what the service answers, and the list kept after.
+struct MergeCase {
+  const char* name;
+  const char* device;  // null: nothing stored, the call only asks
+  const char* service;
+  const char* kept;
+};
+
+void PrintTo(const MergeCase& vCase, std::ostream* vOut) {
+  *vOut << vCase.name;
+}
+
+Json result(const std::string& vGuid, int vStar, const std::string& vTime) {
+  return Json::Object{{"guid", vGuid},
+                      {"has_score", 1},
+                      {"percent", vStar * 30},
+                      {"timestamp", "2024-05-0" + vTime},
+                      {"star", vStar}};
+}
+
+// "A3@2 10:00" is the entry of activity A with 3 stars at 2024-05-02 10:00:00.
+Json resultList(const char* vText) {
+  Json::Array out;
+  std::string text = vText;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find(',', at);
+    std::string one = text.substr(at, end == std::string::npos ? end : end - at);
+    out.push_back(result(one.substr(0, 1), one[1] - '0', one.substr(3) + ":00"));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return out;
+}
+
+class ResultMergeTest : public ConnectTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(ResultMergeTest, TheServicesAnswerNeverTakesTheDevicesNewerResults) {
+  ClockedConnect c(kUrl, kClock);
+  signIn(c);
+  cSys::fSetData("xResult_7_3");
+  const MergeCase& m = GetParam();
+  if (m.device)
+    c.fResultSync(&a, "New_Result", 3, resultList(m.device));
+  else
+    c.fResultSync(&a, "New_Result", 3, 0);
+  reply(success(resultList(m.service).dump()));
+  ASSERT_EQ(a.lastSignal(), "New_Result");
+  EXPECT_EQ(c.pResult(), Json(resultList(m.kept)));
+  EXPECT_EQ(a.lastData().asJson()["result"], Json(resultList(m.kept)))
+      << "the caller goes on with the kept list";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ResultMergeTest,
+    ::testing::Values(
+        MergeCase{"EmptyAnswer", "A3@2 10:00,B2@2 11:00", "", "A3@2 10:00,B2@2 11:00"},
+        MergeCase{"OlderEntry", "A3@2 10:00", "A1@1 09:00", "A3@2 10:00"},
+        MergeCase{"NewerEntry", "A1@1 09:00", "A3@2 10:00", "A3@2 10:00"},
+        MergeCase{"SameTime", "A2@2 10:00", "A1@2 10:00", "A2@2 10:00"},
+        MergeCase{"OtherActivities", "A3@2 10:00", "C1@3 08:00,A1@1 09:00",
+                  "A3@2 10:00,C1@3 08:00"},
+        MergeCase{"TwiceInTheAnswer", "", "B1@1 09:00,B3@3 09:00,B2@2 09:00", "B3@3 09:00"},
+        MergeCase{"OnlyAsked", nullptr, "B1@1 09:00", "B1@1 09:00"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
 TEST_F(ConnectTest, ResultReadsTheStoreAnewForTheCurrentParentAndChild) {
   ClockedConnect c(kUrl, kClock);
   signIn(c);
