@@ -197,6 +197,12 @@ void cConnect::fCall(cObject* vTarget, const std::string& vSignal, const std::st
            {"parent_id", std::to_string(mParentId)},
            {"Command", vCommand}};
   xData.insert(xData.end(), vFields.begin(), vFields.end());
+  // A call that takes over from one still on the wire goes out when that one's answer is in:
+  // the answers carry nothing that tells them apart, and the old one must not pass for it.
+  if (xOnTheWire) {
+    xHeld = true;
+    return;
+  }
   fStamp();
   fPost();
 }
@@ -210,20 +216,28 @@ void cConnect::fStamp() {
 }
 
 void cConnect::fPost() {
+  xOnTheWire = true;
   cSys::fStartURLLoader(this, "", Signal_Connect, mUrl, false, "", xData);
 }
 
 bool cConnect::fOnSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) {
-  // An answer with no call pending belongs to nobody; it is dropped.
-  if (vSignal == Signal_Connect) {
-    if (!mCommand.empty()) fOnAnswer(vData.asText());
+  const bool answer = vSignal == Signal_Connect, failure = vSignal == Signal_Connect + "-ERROR";
+  if (!answer && !failure) return cObject::fOnSignal(vTarget, vSignal, vData);
+  xOnTheWire = false;
+  // The answer of a call that another took over is dropped, and the held call goes out.
+  if (xHeld) {
+    xHeld = false;
+    fStamp();
+    fPost();
     return false;
   }
-  if (vSignal == Signal_Connect + "-ERROR") {
-    if (!mCommand.empty()) fAnswer(mSignal + "Error", vData);
-    return false;
-  }
-  return cObject::fOnSignal(vTarget, vSignal, vData);
+  // An answer with no call pending belongs to nobody; it is dropped too.
+  if (mCommand.empty()) return false;
+  if (answer)
+    fOnAnswer(vData.asText());
+  else
+    fAnswer(mSignal + "Error", vData);
+  return false;
 }
 
 void cConnect::fOnAnswer(const std::string& vText) {

@@ -433,6 +433,36 @@ TEST_F(ConnectTest, AnAnswerWithNoCallPendingIsDropped) {
   EXPECT_EQ(c.pParentId(), 0);
 }
 
+// A call made while another's request is out takes it over: the old answer, which nothing tells
+// apart from the new one's, is dropped, and the new request goes out after it.
+TEST_F(ConnectTest, ACallThatTakesOverWaitsForTheAnswerOnTheWire) {
+  ClockedConnect c(kUrl, kClock);
+  signIn(c);
+  Answers first;
+  cSys::fSetData("xResult_7_3", Json::parse(kResults));
+  c.fResultSync(&first, "OfflineResultSync", 3, Json::parse(kResults));
+  const std::size_t sent = script->sent.size();
+  c.fUpdateGameAccessData(&a, "New_AccessData", 1, 2);
+  EXPECT_EQ(script->sent.size(), sent) << "posted while another request was out";
+  reply(success("[]"));
+  EXPECT_TRUE(first.heard.empty());
+  EXPECT_TRUE(a.heard.empty()) << "the old answer passed for the new one";
+  ASSERT_EQ(script->sent.size(), sent + 1);
+  EXPECT_EQ(field(script->sent.back(), "Command"), "UpdateGameAccessData");
+  reply(success(R"({"access_level":1,"access_unit":2})"));
+  ASSERT_EQ(a.heard.size(), 1u);
+  EXPECT_EQ(a.lastSignal(), "New_AccessData");
+  EXPECT_TRUE(first.heard.empty());
+  // A failed request on the wire counts the same.
+  c.fAccountSync(&first, "Service");
+  c.fGetVersion(&a, "Get_Version");
+  script->replies.push_back({false, "timeout"});
+  reply(R"({"status":"success","result":{"version":"1.4.0"}})");
+  d.settle();
+  EXPECT_TRUE(first.heard.empty());
+  EXPECT_EQ(a.lastSignal(), "Get_Version");
+}
+
 TEST_F(ConnectTest, NoDigestTokenOrEncipheredFieldReachesTheLog) {
   ClockedConnect c(kUrl, kClock);
   c.fSignUp(&a, "Service", "ana@example.com", "secret123", {});
