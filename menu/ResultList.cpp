@@ -18,7 +18,8 @@ Json ResultList::fMerge(const Json& vDevice, const Json& vService) {
     auto [it, added] = place.try_emplace(guid, out.size());
     if (added)
       out.push_back(vEntry);
-    else if (vEntry["timestamp"].asString() > out[it->second]["timestamp"].asString())
+    else if (const Json& kept = out[it->second];
+             vEntry["timestamp"].asString() > kept["timestamp"].asString())
       out[it->second] = vEntry;
   };
   for (const auto& e : vDevice.asArray())
