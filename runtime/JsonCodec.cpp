@@ -77,8 +77,9 @@ nlohmann::json toNlohmann(const Json& v) {
   if (v.isBool()) return v.asBool();
   if (v.isNumber()) {
     double d = v.asNumber();
-    // Whole numbers are written without a fraction, as a web service expects ids and counts.
-    if (d == static_cast<double>(static_cast<long long>(d)) && d > -9.0e15 && d < 9.0e15)
+    // Whole numbers are written without a fraction, as a web service expects ids and counts;
+    // the range comes first, since a number beyond it has no integer to turn into.
+    if (d > -9.0e15 && d < 9.0e15 && d == static_cast<double>(static_cast<long long>(d)))
       return static_cast<long long>(d);
     return d;
   }
