@@ -104,9 +104,9 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
     }
     Open& in = mOpen.back();
     if (in.value.is_array()) {
-      in.value.push_back(std::move(v));
+      in.value.get_ref<json::array_t&>().push_back(std::move(v));
     } else {
-      in.value[in.key] = std::move(v);
+      in.value.get_ref<json::object_t&>().insert_or_assign(std::move(in.key), std::move(v));
       in.hasKey = false;
     }
     return true;
@@ -234,11 +234,22 @@ class Reader {
     };
     if (!safeRelative(f)) throw outside();
     fs::path full = fs::path(mModule.folder) / f;
+    // Without ".." the path leaves the folder only through a link on its way; most have none,
+    // and then one look at each part is all it costs.
     std::error_code ec;
-    fs::path base = fs::weakly_canonical(fs::path(mModule.folder), ec);
+    fs::path step = mModule.folder;
+    bool linked = false;
+    for (const auto& part : fs::path(f)) {
+      step /= part;
+      fs::file_status st = fs::symlink_status(step, ec);
+      if (ec || !fs::exists(st)) break;
+      if ((linked = fs::is_symlink(st))) break;
+    }
+    if (!linked) return full.string();
+    if (mFolder.empty()) mFolder = fs::weakly_canonical(fs::path(mModule.folder), ec);
     fs::path real = ec ? fs::path() : fs::weakly_canonical(full, ec);
     if (ec) throw Fault(at + "/file", "asset path \"" + f + "\" cannot be read: " + ec.message());
-    fs::path rel = real.lexically_relative(base);
+    fs::path rel = real.lexically_relative(mFolder);
     if (rel.empty() || *rel.begin() == "..") throw outside();
     return full.string();
   }
@@ -518,6 +529,8 @@ class Reader {
   std::map<const Symbol*, int> mHeight;
   int mInlineDepth = 0;
   bool mRead = false;
+  // The module's folder with its links resolved, once per file.
+  fs::path mFolder;
 };
 
 }  // namespace
