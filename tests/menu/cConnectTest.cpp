@@ -243,12 +243,14 @@ TEST_F(ConnectTest, AnAnswerItCannotUseIsAnErrorWithTheTextAndStoresNothing) {
   for (std::string text :
        {std::string("<html>502 Bad Gateway</html>"), std::string("[1,2]"), std::string(""),
         success(R"({"not":"a list"})"), success(R"([{"star":3}])"),
-        std::string(R"({"status":"time_sync","result":{"time_diff":"soon"}})")}) {
+        std::string(R"({"status":"time_sync","result":{"time_diff":"soon"}})"),
+        // 60 KB of brackets, as a captive portal or a proxy may answer.
+        success(std::string(30000, '[') + std::string(30000, ']'))}) {
     c.fResultSync(&a, "New_Result", 3, 0);
     reply(text);
-    EXPECT_EQ(a.lastSignal(), "New_ResultError") << text;
+    EXPECT_EQ(a.lastSignal(), "New_ResultError") << text.substr(0, 80);
     EXPECT_EQ(a.lastData().asText(), text);
-    EXPECT_EQ(cSys::fGetData("xResult_7_3"), before) << text;
+    EXPECT_EQ(cSys::fGetData("xResult_7_3"), before) << text.substr(0, 80);
   }
   c.fRetrieveGameAccessData(&a, "Service");
   reply(success(R"({"access_level":1,"access_unit":"1"})"));
