@@ -182,6 +182,11 @@ void cConnect::fSignOut() {
   mPassword.reset();
   mChildId = 0;
   mSignedIn = false;
+  // A call still pending belonged to the parent who left: its answer is dropped, not kept under
+  // keys of nobody.
+  mTarget = nullptr;
+  mCommand.clear();
+  xHeld = false;
 }
 
 // ---- the call and its answer ----

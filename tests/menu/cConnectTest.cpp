@@ -499,6 +499,23 @@ class PrefixedConnectTest : public ConnectTest {
   PrefixedConnectTest() : ConnectTest({{"test-prefix", "qa_"}}) {}
 };
 
+TEST_F(ConnectTest, AnAnswerThatComesAfterSignOutIsDropped) {
+  ClockedConnect c(kUrl, kClock);
+  signIn(c);
+  c.fResultSync(&a, "OfflineResultSync", 3, Json::parse(kResults));
+  c.fSignOut();
+  reply(success(kResults));
+  EXPECT_TRUE(a.heard.empty());
+  std::set<std::string> keys = storedKeys(d.storage() + "/store.db");
+  EXPECT_EQ(keys.count("xChildId_0"), 0u);
+  EXPECT_EQ(keys.count("xResult_0_0"), 0u);
+  // The next call goes out and is answered as its own.
+  c.fSignIn(&a, "Service", "ana@example.com", "secret123");
+  reply(success(R"({"parent_id":7})"));
+  EXPECT_EQ(a.lastSignal(), "Service");
+  EXPECT_EQ(c.pParentId(), 7);
+}
+
 TEST_F(PrefixedConnectTest, EveryStoreKeyBeginsWithThePrefix) {
   // Values under the bare keys are not the test store's.
   cSys::fSetData("xParentId", 99);
