@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t MaxQueued = 256;
 // The piece of stored data read and written at a time.
 constexpr std::size_t CopySize = 1 << 20;
+// The data written to a file between two starts of its writeback.
+constexpr std::uint64_t WritebackSize = 8 << 20;
 
 class FileOutput : public StreamInflater::Output {
  public:
@@ -35,10 +37,13 @@ class FileOutput : public StreamInflater::Output {
       if (n <= 0) fail(n < 0 ? errno : ENOSPC);
       vData += n;
       vSize -= static_cast<std::size_t>(n);
+      mWritten += static_cast<std::uint64_t>(n);
     }
+    if (mWritten - mStarted >= WritebackSize) startWriteback();
   }
 
   void close() {
+    if (mWritten > mStarted) startWriteback();
     const int fd = mFd;
     mFd = -1;
     if (::close(fd) != 0) fail(errno);
@@ -49,8 +54,19 @@ class FileOutput : public StreamInflater::Output {
     throw Error(mName + ": the file cannot be written: " + std::strerror(vError));
   }
 
+  // Starts writing what came since the last call to the disk, without waiting, so that the
+  // flush at the end finds little left to do. Where there is nothing to start (a tmpfs) this
+  // does nothing.
+  void startWriteback() {
+    ::sync_file_range(mFd, static_cast<off_t>(mStarted), static_cast<off_t>(mWritten - mStarted),
+                      SYNC_FILE_RANGE_WRITE);
+    mStarted = mWritten;
+  }
+
   int mFd;
   const std::string& mName;
+  std::uint64_t mWritten = 0;
+  std::uint64_t mStarted = 0;
 };
 
 class NoOutput : public StreamInflater::Output {
