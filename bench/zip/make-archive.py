@@ -4,7 +4,8 @@
 make-archive.py course PATH: per activity folder a module text file (deflated), incompressible
 pictures (stored) and short sounds (deflated), about 300 MB unpacked in 6000 files.
 make-archive.py media PATH: the level media, large pictures and sounds (stored, as they do not
-compress), about 430 MB unpacked in 48 files."""
+compress), about 430 MB unpacked in 48 files.
+make-archive.py bomb PATH: about 1 MB that unpacks to 1 GB, one entry of zeros."""
 import os
 import sys
 import zipfile
@@ -21,6 +22,8 @@ LEVELS = 6
 MEDIA_PER_LEVEL = 4
 MEDIA_PICTURE_BYTES = 12_000_000
 MEDIA_SOUND_BYTES = 6_000_000
+
+BOMB_BYTES = 1_000_000_000
 
 
 def module_text(folder):
@@ -55,5 +58,16 @@ def media(path):
                                  compress_type=zipfile.ZIP_STORED)
 
 
+def bomb(path):
+    info = zipfile.ZipInfo("video.flv")
+    info.compress_type = zipfile.ZIP_DEFLATED
+    info.file_size = BOMB_BYTES
+    with zipfile.ZipFile(path, "w") as archive, archive.open(info, "w") as entry:
+        zeros = bytes(1 << 20)
+        for _ in range(BOMB_BYTES // len(zeros)):
+            entry.write(zeros)
+        entry.write(bytes(BOMB_BYTES % len(zeros)))
+
+
 if __name__ == "__main__":
-    {"course": course, "media": media}[sys.argv[1]](sys.argv[2])
+    {"course": course, "media": media, "bomb": bomb}[sys.argv[1]](sys.argv[2])
