@@ -87,12 +87,18 @@ void FolderWriter::checkFreeSpace(std::uint64_t vSize, const std::string& vWhat)
                 std::to_string(free) + " free");
 }
 
-int FolderWriter::createFile(const std::string& vPath) {
+int FolderWriter::createFile(const std::string& vPath, bool& vDirect) {
   std::string leaf;
   const int folder = openParent(vPath, leaf);
   if (leaf.empty() || leaf == ".") throw Error(vPath + ": not a file name");
-  const int fd =
-      ::openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+  int fd = -1;
+  if (vDirect) {
+    fd = ::openat(folder, leaf.c_str(), flags | O_DIRECT, 0644);
+    // A file system without direct writes (a tmpfs) refuses the flag.
+    if (fd < 0 && errno == EINVAL) vDirect = false;
+  }
+  if (!vDirect) fd = ::openat(folder, leaf.c_str(), flags, 0644);
   if (fd < 0) fail(vPath + ": the file cannot be created");
   return fd;
 }

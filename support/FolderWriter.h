@@ -16,8 +16,10 @@ class FolderWriter {
   // vPath is relative, "/" between folders; the caller has checked it holds no "..".
   void makeFolder(const std::string& vPath);
   // Opens the file for writing, emptied, and returns its descriptor for the caller to close. A
-  // link of that name is refused, never followed.
-  int createFile(const std::string& vPath);
+  // link of that name is refused, never followed. vDirect asks for writes that go to the disk
+  // without the page cache (O_DIRECT), where the file system has them; vDirect tells whether
+  // the file was opened so.
+  int createFile(const std::string& vPath, bool& vDirect);
 
   // Throws when the disk under the folder has fewer than vSize bytes free. Writing checks only
   // for a full disk, which removes the file being written.

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 
 #include "Error.h"
@@ -20,10 +22,15 @@ constexpr std::size_t MaxQueued = 256;
 constexpr std::size_t CopySize = 1 << 20;
 // The data written to a file between two starts of its writeback.
 constexpr std::uint64_t WritebackSize = 8 << 20;
+// Large stored files are written to the disk directly from the copy buffer, which saves copying
+// them into the page cache and leaves the flush at the end nothing of theirs to write.
+constexpr std::uint32_t DirectSize = 1 << 20;
+constexpr std::size_t DirectAlign = 4096;
 
 class FileOutput : public StreamInflater::Output {
  public:
-  FileOutput(int vFd, const std::string& vName) : mFd(vFd), mName(vName) {}
+  FileOutput(int vFd, bool vDirect, const std::string& vName)
+      : mFd(vFd), mDirect(vDirect), mName(vName) {}
   ~FileOutput() override {
     if (mFd >= 0) ::close(mFd);
   }
@@ -31,6 +38,13 @@ class FileOutput : public StreamInflater::Output {
   FileOutput& operator=(const FileOutput&) = delete;
 
   void write(const std::uint8_t* vData, std::size_t vSize) override {
+    // Direct writes take whole aligned blocks; the end of the file goes through the page cache.
+    if (mDirect && (vSize % DirectAlign != 0 || mWritten % DirectAlign != 0 ||
+                    reinterpret_cast<std::uintptr_t>(vData) % DirectAlign != 0)) {
+      mDirect = false;
+      const int flags = ::fcntl(mFd, F_GETFL);
+      if (flags < 0 || ::fcntl(mFd, F_SETFL, flags & ~O_DIRECT) != 0) fail(errno);
+    }
     while (vSize > 0) {
       const ssize_t n = ::write(mFd, vData, vSize);
       if (n < 0 && errno == EINTR) continue;
@@ -64,6 +78,7 @@ class FileOutput : public StreamInflater::Output {
   }
 
   int mFd;
+  bool mDirect;
   const std::string& mName;
   std::uint64_t mWritten = 0;
   std::uint64_t mStarted = 0;
@@ -77,10 +92,17 @@ class NoOutput : public StreamInflater::Output {
 }  // namespace
 
 struct UnpackWorkers::Worker {
-  explicit Worker(const std::string& vRoot) : writer(vRoot), buffer(CopySize) {}
+  struct FreeAligned {
+    void operator()(std::uint8_t* vData) const { std::free(vData); }
+  };
+  explicit Worker(const std::string& vRoot)
+      : writer(vRoot),
+        buffer(static_cast<std::uint8_t*>(std::aligned_alloc(DirectAlign, CopySize))) {
+    if (!buffer) throw std::bad_alloc();
+  }
   FolderWriter writer;
   StreamInflater inflater;
-  std::vector<std::uint8_t> buffer;
+  std::unique_ptr<std::uint8_t[], FreeAligned> buffer;
   std::thread thread;
 };
 
@@ -128,14 +150,19 @@ void UnpackWorkers::finish() {
 void UnpackWorkers::unpack(Worker& vWorker, const ZipReader::Entry& vEntry) {
   if (vEntry.folder) {
     vWorker.writer.makeFolder(vEntry.path);
-  } else if (!vEntry.last) {
-    NoOutput out;
-    mReader.unpack(vEntry, vWorker.inflater, out, vWorker.buffer);
-  } else {
-    FileOutput out(vWorker.writer.createFile(vEntry.path), vEntry.name);
-    mReader.unpack(vEntry, vWorker.inflater, out, vWorker.buffer);
-    out.close();
+    return;
   }
+  const std::span<std::uint8_t> buffer(vWorker.buffer.get(), CopySize);
+  if (!vEntry.last) {
+    NoOutput out;
+    mReader.unpack(vEntry, vWorker.inflater, out, buffer);
+    return;
+  }
+  bool direct = !vEntry.deflated && vEntry.size >= DirectSize;
+  const int fd = vWorker.writer.createFile(vEntry.path, direct);
+  FileOutput out(fd, direct, vEntry.name);
+  mReader.unpack(vEntry, vWorker.inflater, out, buffer);
+  out.close();
 }
 
 void UnpackWorkers::run(Worker& vWorker) {

@@ -302,7 +302,7 @@ bool ZipReader::next(Entry& vEntry) {
 }
 
 void ZipReader::unpack(const Entry& vEntry, StreamInflater& vInflater, StreamInflater::Output& vOut,
-                       std::vector<std::uint8_t>& vBuffer) const {
+                       std::span<std::uint8_t> vBuffer) const {
   if (vEntry.folder) return;
   SummedOutput out(vOut);
   if (!vEntry.deflated) {

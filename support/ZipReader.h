@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ class ZipReader {
   // its CRC-32 at the end; vOut has then seen the whole entry. vBuffer is the caller's, for
   // stored data. Several threads may unpack entries at once, each with its own inflater.
   void unpack(const Entry& vEntry, StreamInflater& vInflater, StreamInflater::Output& vOut,
-              std::vector<std::uint8_t>& vBuffer) const;
+              std::span<std::uint8_t> vBuffer) const;
 
   // The unpacked size that the central directory gives, for the free-disk check before writing.
   std::uint64_t listedSize() const { return mTotalListed; }

@@ -85,8 +85,13 @@ class cZipTest : public testing::Test {
 
 TEST_F(cZipTest, WritesStoredAndDeflatedEntriesIntoTheirFolders) {
   const std::string big(200000, 'B');  // more than one stored DEFLATE block
+  // Large stored files go to the disk past the page cache in whole blocks, their ends through it.
+  std::string picture((3 << 20) + 1234, 'p'), sound(2 << 20, 's');
+  for (std::size_t i = 0; i < picture.size(); i += 4093) picture[i] = static_cast<char>(i);
   unzip(ZipBuilder()
             .add("Ovan_Menu.json", "{\"version\": 1}")
+            .add("unit1/picture.png", picture)
+            .add("unit1/sound.mp3", sound)
             .add("unit1/", "")
             .add("unit1/Find/Find.json", big, true)
             .add("unit1/Find/small.txt", "small", true)
@@ -97,6 +102,8 @@ TEST_F(cZipTest, WritesStoredAndDeflatedEntriesIntoTheirFolders) {
                             {"Ovan_Menu.json", "{\"version\": 1}"},
                             {"unit1", "/"},
                             {"unit1/Find", "/"},
+                            {"unit1/picture.png", picture},
+                            {"unit1/sound.mp3", sound},
                             {"unit1/Find/Find.json", big},
                             {"unit1/Find/small.txt", "small"},
                             {"empty.txt", ""},
@@ -271,6 +278,15 @@ TEST_F(cZipTest, LeavesTheFolderAsItWasWhenTheArchiveIsRefused) {
     for (const auto& e : fs::directory_iterator(mRoot)) beside.insert(e.path().filename());
     EXPECT_EQ(beside, (std::set<std::string>{"course.obb", "out", "outside"}));
   }
+}
+
+TEST_F(cZipTest, ClearsWhatAnInterruptedUnpackingLeftBesideTheFolder) {
+  fs::create_directories(mRoot / ".out.unpacking/unit1");
+  writeFile(mRoot / ".out.unpacking/unit1/stale.txt", "stale");
+  unzip(ZipBuilder().add("unit1/new.txt", "new").build());
+  EXPECT_EQ(tree(mOut),
+            (std::map<std::string, std::string>{{"unit1", "/"}, {"unit1/new.txt", "new"}}));
+  EXPECT_FALSE(fs::exists(mRoot / ".out.unpacking"));
 }
 
 TEST_F(cZipTest, InflatesEveryKindOfBlockThatZlibWrites) {
