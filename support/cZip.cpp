@@ -99,7 +99,7 @@ void cZip::fUnZip(const std::string& vFileIn, const std::string& vFileOut, bool 
     }
     const std::uint64_t ratio = pUnpackRatio();
     const std::uint64_t bound =
-        source.size() > UINT64_MAX / ratio ? UINT64_MAX : source.size() * ratio;
+        ratio != 0 && source.size() > UINT64_MAX / ratio ? UINT64_MAX : source.size() * ratio;
     ZipReader reader(source, ZipReader::Limits{.maxTotal = bound});
     // The whole unpacked size is checked first, so that an archive too large for its bound or for
     // the disk is refused before any of it is written; every entry is held to the size given.
