@@ -42,18 +42,23 @@ void flushDisk(int vFolder, const std::string& vWhat) {
 }  // namespace
 
 StagingFolder::StagingFolder(const std::string& vTarget) {
-  fs::path target = fs::path(vTarget).lexically_normal();
-  if (target.filename().empty()) target = target.parent_path();
+  std::error_code error;
+  fs::path target = fs::absolute(vTarget, error).lexically_normal();
+  if (error) failOn(vTarget + ": not a folder name to unpack into");
+  if (target.filename().empty() && target.has_relative_path()) target = target.parent_path();
   mTarget = target.string();
   fs::path parent = target.parent_path();
-  if (parent.empty()) parent = ".";
   mLeaf = target.filename().string();
-  if (mLeaf.empty() || mLeaf == "." || mLeaf == "..")
-    throw Error(vTarget + ": not a folder name to unpack into");
-  mStagingLeaf = "." + mLeaf + ".unpacking";
+  // Beside a target that is a mount point (or the root) a rename would cross file systems: the
+  // staging folder then goes inside it, under a name no entry may take.
+  struct stat targetInfo, parentInfo;
+  mInside = mLeaf.empty() ||
+            (::stat(mTarget.c_str(), &targetInfo) == 0 && S_ISDIR(targetInfo.st_mode) &&
+             ::stat(parent.c_str(), &parentInfo) == 0 && targetInfo.st_dev != parentInfo.st_dev);
+  if (mInside) parent = target;
+  mStagingLeaf = mInside ? std::string(".unpacking") : "." + mLeaf + ".unpacking";
   mPath = (parent / mStagingLeaf).string();
 
-  std::error_code error;
   fs::create_directories(parent, error);
   mParent = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (mParent < 0) failOn(parent.string() + ": the folder cannot be opened");
@@ -77,7 +82,8 @@ void StagingFolder::commit(const std::vector<ZipReader::Entry>& vEntries) {
   if (staging.get() < 0) failOn(mPath + ": the staging folder cannot be opened");
   flushDisk(staging.get(), mPath);
 
-  const Fd target(::openat(mParent, mLeaf.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const Fd target(mInside ? ::dup(mParent)
+                          : ::openat(mParent, mLeaf.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (target.get() < 0) {
     if (errno != ENOENT) failOn(mTarget + ": the output folder cannot be opened");
     if (::renameat(mParent, mStagingLeaf.c_str(), mParent, mLeaf.c_str()) != 0)
@@ -92,6 +98,8 @@ void StagingFolder::commit(const std::vector<ZipReader::Entry>& vEntries) {
 
 void StagingFolder::check(int vTarget, const ZipReader::Entry& vEntry) const {
   if (vEntry.path.empty()) return;
+  if (mInside && vEntry.path.substr(0, vEntry.path.find('/')) == mStagingLeaf)
+    throw Error(vEntry.name + ": the name is kept for unpacking into this folder");
   int folder = ::dup(vTarget);
   std::size_t start = 0;
   while (true) {

@@ -10,7 +10,8 @@
 class StagingFolder {
  public:
   // Makes ".<name>.unpacking" beside vTarget (a leftover of an interrupted run is removed first),
-  // and vTarget's parent folders as needed.
+  // and vTarget's parent folders as needed; inside vTarget, as ".unpacking", when vTarget is a
+  // mount point.
   explicit StagingFolder(const std::string& vTarget);
   // Removes what is left of the staging folder: everything, unless it was moved into place.
   ~StagingFolder();
@@ -33,5 +34,6 @@ class StagingFolder {
   std::string mTarget;
   std::string mPath;
   std::string mLeaf, mStagingLeaf;
-  int mParent = -1;
+  int mParent = -1;  // the folder that holds the staging folder
+  bool mInside = false;
 };
