@@ -40,14 +40,16 @@ class FileOutput : public StreamInflater::Output {
   void write(const std::uint8_t* vData, std::size_t vSize) override {
     // Direct writes take whole aligned blocks; the end of the file goes through the page cache.
     if (mDirect && (vSize % DirectAlign != 0 || mWritten % DirectAlign != 0 ||
-                    reinterpret_cast<std::uintptr_t>(vData) % DirectAlign != 0)) {
-      mDirect = false;
-      const int flags = ::fcntl(mFd, F_GETFL);
-      if (flags < 0 || ::fcntl(mFd, F_SETFL, flags & ~O_DIRECT) != 0) fail(errno);
-    }
+                    reinterpret_cast<std::uintptr_t>(vData) % DirectAlign != 0))
+      endDirect();
     while (vSize > 0) {
       const ssize_t n = ::write(mFd, vData, vSize);
       if (n < 0 && errno == EINTR) continue;
+      // A device with larger blocks refuses our alignment: the page cache takes over.
+      if (n < 0 && errno == EINVAL && mDirect) {
+        endDirect();
+        continue;
+      }
       if (n <= 0) fail(n < 0 ? errno : ENOSPC);
       vData += n;
       vSize -= static_cast<std::size_t>(n);
@@ -66,6 +68,12 @@ class FileOutput : public StreamInflater::Output {
  private:
   [[noreturn]] void fail(int vError) const {
     throw Error(mName + ": the file cannot be written: " + std::strerror(vError));
+  }
+
+  void endDirect() {
+    mDirect = false;
+    const int flags = ::fcntl(mFd, F_GETFL);
+    if (flags < 0 || ::fcntl(mFd, F_SETFL, flags & ~O_DIRECT) != 0) fail(errno);
   }
 
   // Starts writing what came since the last call to the disk, without waiting, so that the
