@@ -236,6 +236,11 @@ void cOvan_Menu::fCheckZip() {
 }
 
 void cOvan_Menu::fUnzip() {
+  // A setting that is no whole number leaves the archive's default bound.
+  const std::string ratio = cSys::fGetSetting("unpack-ratio");
+  if (!ratio.empty() && ratio.find_first_not_of("0123456789") == std::string::npos &&
+      ratio.size() < 10)
+    cZip::pUnpackRatio(std::stoull(ratio));
   if (std::filesystem::is_regular_file(fExpansionFile()))
     cZip::fExpansionUnpack(cSys::fGetSetting("home"), cSys::pStorage(), ProjectName, VersionCode);
   cSys::fDispatch(this, Signal_Done);
