@@ -59,6 +59,8 @@ class Art {
   static Json input(double vW, double vH, double vSize, bool vPassword);
   static Json use(const std::string& vSymbol);
   static Json clip(int vFrames, Json::Array vChildren);
+  // A clip that stops at its last frame when it plays by itself.
+  static Json clipOnce(int vFrames, Json::Array vChildren);
   static Json& at(Json& vChild, double vX, double vY);
   static Json at(Json&& vChild, double vX, double vY);
   static Json named(Json vChild, const std::string& vName);

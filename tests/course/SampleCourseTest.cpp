@@ -117,8 +117,9 @@ TEST_F(SampleCourse, MapHasEveryUnitStarsAndMediaButtonsAndStandsAtItsLowest) {
   Rect b = map.children.front().symbol->path.bounds();
   EXPECT_GT(b.height, 768 * 4);
   EXPECT_DOUBLE_EQ(placed->y, 768 - b.height);
-  int maxStars = 3 * static_cast<int>(course().kinds.size());
   for (const CourseUnit* u : course().units()) {
+    // Three stars for each activity of the unit.
+    int maxStars = 3 * static_cast<int>(u->kinds.size());
     std::string s = std::to_string(u->level) + "_" + std::to_string(u->number);
     EXPECT_TRUE(child(map, "pbUnit_" + s)) << s;
     const Placement* star = child(map, "mcStar_" + s);
@@ -286,7 +287,7 @@ TEST_F(SampleCourse, CountryListIsAScrollViewOfTheDescriptionsCountries) {
 void checkActivity(const CourseActivity& vActivity, bool vProbe) {
   SCOPED_TRACE(vActivity.id);
   auto m = load(vActivity.id + "/" + vActivity.id);
-  EXPECT_EQ(m->className, "cHintFind");
+  EXPECT_EQ(m->className, vActivity.kind->className);
   const Symbol& root = at(*m, "");
   for (const char* n : {"mcMessages", "cbMenu", "pbRepeat", "pbQuit"})
     EXPECT_TRUE(child(root, n)) << n;

@@ -1,0 +1,36 @@
+// Types of one family share one builder object.
+#include "PartBuilders.h"
+
+#include <algorithm>
+
+#include "CheckPartBuilder.h"
+#include "ComboPartBuilder.h"
+#include "Error.h"
+#include "KeyedPartBuilder.h"
+
+const std::map<std::string, std::vector<std::string>>& PartBuilders::classes() {
+  static const std::map<std::string, std::vector<std::string>> k = {
+      {"cHintFind", {"Check", "Check2", "Check3", "CheckWithCombo"}},
+  };
+  return k;
+}
+
+bool PartBuilders::plays(const std::string& vClass, const std::string& vType) {
+  auto c = classes().find(vClass);
+  return c != classes().end() &&
+         std::find(c->second.begin(), c->second.end(), vType) != c->second.end();
+}
+
+PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds) {
+  auto keyed = std::make_shared<KeyedPartBuilder>(vPictures, vSounds);
+  mBuilders["Check"] = std::make_shared<CheckPartBuilder>(vPictures, vSounds);
+  mBuilders["Check2"] = keyed;
+  mBuilders["Check3"] = keyed;
+  mBuilders["CheckWithCombo"] = std::make_shared<ComboPartBuilder>(vPictures, vSounds);
+}
+
+PartBuilder& PartBuilders::of(const std::string& vType) const {
+  auto b = mBuilders.find(vType);
+  if (b == mBuilders.end()) throw Error("ovan-course: no builder for the part type " + vType);
+  return *b->second;
+}
