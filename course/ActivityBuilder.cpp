@@ -119,6 +119,7 @@ ModuleFile ActivityBuilder::build(const CourseActivity& a) {
                             Theme::Meadow));
   kids.push_back(Art::at(Art::text(u.theme + " · " + a.kind->title, 620, 60, Title), 122, 26));
 
+  Json::Array shared;
   for (std::size_t n = 0; n < a.kind->parts.size(); ++n) {
     const std::string& type = a.kind->parts[n];
     PartBuilder& builder = mParts.of(type);
@@ -127,7 +128,14 @@ ModuleFile ActivityBuilder::build(const CourseActivity& a) {
     if (std::size_t limit = builder.optionLimit(type); limit > 0)
       p.words.resize(std::min(limit, p.words.size()));
     kids.push_back(Art::named(builder.build(p), "mcPart_" + std::to_string(n) + "_" + type));
+    for (auto& c : builder.moduleChildren(m)) {
+      bool known = std::any_of(shared.begin(), shared.end(), [&](const Json& vOther) {
+        return vOther["name"].asString() == c["name"].asString();
+      });
+      if (!known) shared.push_back(std::move(c));
+    }
   }
+  for (auto& c : shared) kids.push_back(std::move(c));
   kids.push_back(messages(m, a));
   for (auto& c : menu(m)) kids.push_back(c);
   m.symbol("Main") = Art::clip(1, std::move(kids));

@@ -96,6 +96,8 @@ CourseDescription CourseDescription::parse(const std::string& vText, const std::
       std::string type = r.text(parts[p], pa);
       if (!PartBuilders::plays(kind.className, type))
         r.fail(pa, kind.className + " plays no part type \"" + type + "\"");
+      if (p + 1 == parts.size() && !PartBuilders::endsByItself(type))
+        r.fail(pa, "a " + type + " part waits for the child to go on: a part must follow it");
       kind.parts.push_back(type);
     }
     kind.number = static_cast<int>(k) + 1;

@@ -6,6 +6,7 @@
 
 #include "Art.h"
 #include "ArtPieces.h"
+#include "TextFit.h"
 #include "Theme.h"
 
 namespace {
@@ -273,7 +274,7 @@ Json MenuBuilder::activityPopup() {
       b.picture = picture("Kind_" + std::to_string(a.kind->number), a.kind->icon, 130);
       b.pictureSize = 130;
       b.text = a.kind->title;
-      b.fontSize = 26;
+      b.fontSize = TextFit::size(a.kind->title, cw - 8, 26, 16);
       b.captionBelow = true;
       kids.push_back(Art::span(
           Art::named(Art::at(Art::button(*mModule, b), x, 240), "pbActivity_" + a.id), f, f));

@@ -33,6 +33,9 @@ class PartBuilder {
   virtual std::string instruction(const std::string& vType) const = 0;
   // How many of the unit's words a part of type vType offers; 0 for all of them.
   virtual std::size_t optionLimit(const std::string&) const { return 0; }
+  // The module's own children that parts of this type need ("pbSkip"), drawn over the parts;
+  // the module takes each name once.
+  virtual Json::Array moduleChildren(ModuleFile&) { return {}; }
 
  protected:
   // The word's picture as the bitmap symbol "Picture_<key>" of Theme::PictureSize.

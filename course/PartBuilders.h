@@ -14,6 +14,9 @@ class PartBuilders {
   // The activity classes the course can build modules for, with the part types of each.
   static const std::map<std::string, std::vector<std::string>>& classes();
   static bool plays(const std::string& vClass, const std::string& vType);
+  // Whether a part of vType ends by itself; one that does not ("Learn": the child goes on
+  // with its "pbPart_<n>") needs a part after it.
+  static bool endsByItself(const std::string& vType);
 
   PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds);
 

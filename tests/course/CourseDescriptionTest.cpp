@@ -100,6 +100,8 @@ TEST(CourseDescription, FaultsNameTheirPlace) {
   const Case cases[] = {
       {sample(unit, "[" + kindWith(R"(["Drag9"])") + "]", countries),
        "at \"/kinds/0/parts/0\": cHintFind plays no part type \"Drag9\""},
+      {sample(unit, "[" + kindWith(R"(["Check", "Learn"])") + "]", countries),
+       "at \"/kinds/0/parts/1\": a Learn part waits for the child to go on: a part must follow it"},
       {sample(unit, "[" + kindWith(R"(["Check"])", "cNoSuch") + "]", countries),
        "at \"/kinds/0/class\": no activity class \"cNoSuch\" the course can build"},
       {sample(unit, "[" + kindWith(R"([])") + "]", countries),

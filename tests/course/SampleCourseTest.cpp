@@ -46,6 +46,13 @@ std::vector<const Placement*> withPrefix(const Symbol& vClip, const std::string&
   return out;
 }
 
+// The place of the child vName among vClip's children (drawing order), or -1.
+int indexOf(const Symbol& vClip, const std::string& vName) {
+  for (std::size_t i = 0; i < vClip.children.size(); ++i)
+    if (vClip.children[i].named && vClip.children[i].name == vName) return static_cast<int>(i);
+  return -1;
+}
+
 int labelFrame(const Symbol& vClip, const std::string& vLabel) {
   for (const auto& l : vClip.labels)
     if (l.name == vLabel) return l.frame;
@@ -283,6 +290,69 @@ TEST_F(SampleCourse, CountryListIsAScrollViewOfTheDescriptionsCountries) {
   }
 }
 
+// A question part: its score board, its questions and the options that answer them; the
+// sounds it must hold go to vSounds.
+void checkQuestionPart(const Symbol& p, const std::string& type, int vIndex,
+                       std::vector<std::string>& sounds) {
+  const Placement* board = child(p, "mcScoreboard");
+  ASSERT_TRUE(board);
+  EXPECT_EQ(board->symbol->frames, 4);
+  EXPECT_TRUE(child(*board->symbol, "mcScorebar"));
+  auto questions = withPrefix(p, "mcCorrect_");
+  ASSERT_FALSE(questions.empty());
+  std::string prefix = type == "CheckWithCombo" ? "cbOption_" : "rbOption_";
+  auto options = withPrefix(p, prefix);
+  ASSERT_GE(options.size(), 3u);
+  for (const auto* o : options) EXPECT_EQ(o->symbol->frames, 8) << o->name;
+  std::set<std::string> optionKeys;
+  for (const auto* o : options) optionKeys.insert(o->name.substr(prefix.size()));
+  const Placement* answers = child(p, "tfAnswers");
+  for (const auto* q : questions) {
+    std::string key = q->name.substr(10);
+    if (type == "Check") {
+      EXPECT_TRUE(optionKeys.count(key)) << key;
+    }
+    if (type == "Check2" || type == "Check3") {
+      ASSERT_TRUE(answers);
+      std::size_t i = std::stoul(key);
+      ASSERT_LT(i, answers->symbol->text.size());
+      EXPECT_TRUE(optionKeys.count(std::string(1, answers->symbol->text[i])));
+    }
+    if (type == "CheckWithCombo") {
+      auto us = key.find('_');
+      ASSERT_NE(us, std::string::npos);
+      EXPECT_TRUE(optionKeys.count(key.substr(0, us)) && optionKeys.count(key.substr(us + 1)));
+      EXPECT_TRUE(child(p, "mcWrong_" + key)) << key;
+    }
+    // No question clips: every question is spoken, and without a wrong clip so is the answer.
+    std::string base = type + "_" + std::to_string(vIndex) + "_";
+    sounds.push_back(base + "Question_" + key + ".mp3");
+    if (!child(p, "mcWrong_" + key)) sounds.push_back(base + "Wrong_" + key + ".mp3");
+  }
+  if (type == "CheckWithCombo") {
+    for (const auto& k : optionKeys) EXPECT_TRUE(child(p, "mcTryAgain_" + k)) << k;
+  }
+}
+
+// A learning page: options with their animations and speakers, the resting picture and the
+// button that goes on to the part after it.
+void checkLearnPage(const Symbol& p, int vIndex, std::size_t vParts,
+                    std::vector<std::string>& sounds) {
+  auto options = withPrefix(p, "rbOption_");
+  ASSERT_GE(options.size(), 4u);
+  for (const auto* o : options) {
+    std::string key = o->name.substr(9);
+    EXPECT_TRUE(child(p, "mcAnimation_" + key)) << key;
+    EXPECT_TRUE(child(p, "pbAudio_" + key)) << key;
+    sounds.push_back("Audio_" + key + ".mp3");
+  }
+  EXPECT_TRUE(child(p, "mcAnimation_Base"));
+  auto next = withPrefix(p, "pbPart_");
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_EQ(next[0]->name, "pbPart_" + std::to_string(vIndex + 1));
+  EXPECT_LT(static_cast<std::size_t>(vIndex + 1), vParts);
+}
+
 // What the find activity and the engine look up in one activity module.
 void checkActivity(const CourseActivity& vActivity, bool vProbe) {
   SCOPED_TRACE(vActivity.id);
@@ -302,43 +372,20 @@ void checkActivity(const CourseActivity& vActivity, bool vProbe) {
     const Placement* part = child(root, name);
     ASSERT_TRUE(part) << name;
     const Symbol& p = *part->symbol;
-    const Placement* board = child(p, "mcScoreboard");
-    ASSERT_TRUE(board);
-    EXPECT_EQ(board->symbol->frames, 4);
-    EXPECT_TRUE(child(*board->symbol, "mcScorebar"));
-    auto questions = withPrefix(p, "mcCorrect_");
-    ASSERT_FALSE(questions.empty());
-    std::string prefix = type == "CheckWithCombo" ? "cbOption_" : "rbOption_";
-    auto options = withPrefix(p, prefix);
-    ASSERT_GE(options.size(), 3u);
-    for (const auto* o : options) EXPECT_EQ(o->symbol->frames, 8) << o->name;
-    std::set<std::string> optionKeys;
-    for (const auto* o : options) optionKeys.insert(o->name.substr(prefix.size()));
-    const Placement* answers = child(p, "tfAnswers");
-    for (const auto* q : questions) {
-      std::string key = q->name.substr(10);
-      if (type == "Check") {
-        EXPECT_TRUE(optionKeys.count(key)) << key;
-      }
-      if (type == "Check2" || type == "Check3") {
-        ASSERT_TRUE(answers);
-        std::size_t i = std::stoul(key);
-        ASSERT_LT(i, answers->symbol->text.size());
-        EXPECT_TRUE(optionKeys.count(std::string(1, answers->symbol->text[i])));
-      }
-      if (type == "CheckWithCombo") {
-        auto us = key.find('_');
-        ASSERT_NE(us, std::string::npos);
-        EXPECT_TRUE(optionKeys.count(key.substr(0, us)) && optionKeys.count(key.substr(us + 1)));
-        EXPECT_TRUE(child(p, "mcWrong_" + key)) << key;
-      }
-      // No question clips: every question is spoken, and without a wrong clip so is the answer.
-      std::string base = type + "_" + std::to_string(n) + "_";
-      sounds.push_back(base + "Question_" + key + ".mp3");
-      if (!child(p, "mcWrong_" + key)) sounds.push_back(base + "Wrong_" + key + ".mp3");
-    }
-    if (type == "CheckWithCombo") {
-      for (const auto& k : optionKeys) EXPECT_TRUE(child(p, "mcTryAgain_" + k)) << k;
+    if (type == "Learn") {
+      checkLearnPage(p, static_cast<int>(n), parts.size(), sounds);
+    } else if (type == "Animation") {
+      const Placement* scene = child(p, "mcAnimation");
+      ASSERT_TRUE(scene);
+      // A short scene: more than a second, less than ten, that stops at its end.
+      EXPECT_GT(scene->symbol->frames, 24);
+      EXPECT_LT(scene->symbol->frames, 240);
+      EXPECT_FALSE(scene->symbol->loop);
+      EXPECT_TRUE(child(root, "pbSkip"));
+      // The skip button is drawn over the parts.
+      EXPECT_GT(indexOf(root, "pbSkip"), indexOf(root, name));
+    } else {
+      checkQuestionPart(p, type, static_cast<int>(n), sounds);
     }
     const Symbol& messages = at(*m, "mcMessages");
     int start = labelFrame(messages, "Start_" + std::to_string(n));
