@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "cOvan_Main.h"
 
@@ -18,25 +17,8 @@ class cHintFind : public cOvan_Main {
   void pState(const std::string& v) override;
   bool fOnSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) override;
 
- protected:
-  void fDone() override;
-
  private:
-  // Whether the current part is of one of the four question types this class plays.
-  bool fIsBasicType() const;
-  // Whether the current part is of a type this class plays at all (its own or the engine's).
-  bool fIsPlayable() const;
-  void fGoPartEntry();
-  void fEvaluateEntry();
-  void fFeedbackEntry(const std::string& vState);
-  void fTryAgainEntry();
-  void fComboPlayQuestion();
-  // The end of Correct or Wrong: the answer marker, then the next question or the next part.
-  void fAnswered();
-  // Hides every question and feedback clip of the part.
-  void fHideFeedback();
-  // Shows each option again, unless the marker of its answer is shown; unselects them.
-  void fResetOptions();
-  // The right option of question vQuestion in Check2 and Check3, from the answer key.
-  std::string fKeyedAnswer(const std::string& vQuestion) const;
+  // "pbAudio_<x>": the option's word is heard. A question cut short by it is heard again
+  // after the usual wait.
+  void fPlayAudio(const std::string& vOption);
 };

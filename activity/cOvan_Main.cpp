@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "Error.h"
+#include "Scene.h"
 #include "cButton.h"
 #include "cString.h"
 #include "cTransit.h"
@@ -65,21 +66,8 @@ bool isVideo(const std::string& vType) {
   return vType == cOvan_Main::Type_Video || vType == cOvan_Main::Type_Video2;
 }
 
-void show(const Handle& vElement, bool vVisible) {
-  if (vElement) vElement.element()->setVisible(vVisible);
-}
-
-void stopAtFirstFrame(const Handle& vElement) {
-  if (vElement) vElement.element()->gotoFrame(1, false);
-}
-
-// Radio buttons, check boxes and push buttons all keep a selected state.
-void select(const Handle& vElement, bool vSelected) {
-  if (auto* button = vElement.as<cButton>()) button->pSelected(vSelected);
-}
-
-std::string suffixOf(const Handle& vElement) {
-  return cString::fSuffix(vElement.element()->name());
+bool isEngineType(const std::string& vType) {
+  return isVideo(vType) || vType == cOvan_Main::Type_Animation || vType == cOvan_Main::Type_Learn;
 }
 
 // A part or question number as the artwork writes it: decimal digits and nothing else.
@@ -92,30 +80,88 @@ std::optional<int> wholeNumber(const std::string& vText) {
 
 }  // namespace
 
-Json cOvan_Main::ResultRecord::fToJson() const {
-  Json j;
-  j["vID"] = vID;
-  j["vHasScore"] = vHasScore;
-  j["vPercent"] = vPercent;
-  j["vStars"] = vStars;
-  j["vTimeStamp"] = vTimeStamp;
-  j["vNext"] = vNext;
-  return j;
+cOvan_Main::cOvan_Main(const ElementPtr& vElement) : cModule(vElement) {}
+
+cOvan_Main::~cOvan_Main() = default;
+
+// ---- part players ----
+
+void cOvan_Main::fAddPlayer(const std::vector<std::string>& vTypes,
+                            std::unique_ptr<PartPlayer> vPlayer) {
+  for (const auto& type : vTypes) {
+    if (std::none_of(partTypes().begin(), partTypes().end(),
+                     [&](const PartFields& row) { return row.type == type; }))
+      throw Error("cOvan_Main.fAddPlayer no part type \"" + type + "\"");
+    xPlayerOf[type] = vPlayer.get();
+  }
+  xPlayers.push_back(std::move(vPlayer));
 }
 
-cOvan_Main::cOvan_Main(const ElementPtr& vElement) : cModule(vElement) {}
+PartPlayer* cOvan_Main::fPlayer() const {
+  if (mPartN < 0 || mPartN >= static_cast<int>(mPartList.size())) return nullptr;
+  auto it = xPlayerOf.find(fPartType());
+  return it == xPlayerOf.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> cOvan_Main::fPlayedScoredTypes() const {
+  std::vector<std::string> types;
+  for (const auto& [type, player] : xPlayerOf)
+    if (fIsScoredType(type)) types.push_back(type);
+  return types;
+}
+
+bool cOvan_Main::fIsScoredType(const std::string& vType) {
+  for (const auto& row : partTypes())
+    if (row.type == vType) return row.score;
+  return false;
+}
+
+bool cOvan_Main::fPlayerEntry(const std::string& vState) {
+  // Before Init has listed the parts, and for the states of the whole activity, there is no
+  // part to play.
+  if (vState == State_Start || vState == State_Init || vState == State_Repeat ||
+      vState == State_Result || vState == State_Idle)
+    return false;
+  if (vState == State_GoPart) {
+    fGoPartPreamble();
+    PartPlayer* player = fPlayer();
+    return player && player->fSetUp();
+  }
+  PartPlayer* player = fPlayer();
+  if (!player) return false;
+  if (vState == State_PlayQuestion) return player->fAsk();
+  if (vState == State_Evaluate) {
+    fEvaluateEntry(*player);
+    return true;
+  }
+  if (vState == State_Correct || vState == State_Wrong || vState == State_TryAgain)
+    return player->fFeedback(vState);
+  return player->fEnter(vState);
+}
+
+void cOvan_Main::fEvaluateEntry(PartPlayer& vPlayer) {
+  cSys::fEndTimer();
+  pEnabled(false);
+  const PartPlayer::Judgement judgement = vPlayer.fJudge();
+  if (judgement == PartPlayer::Judgement::Undecided) return;
+  ++mTryN;
+  mCorrect = judgement == PartPlayer::Judgement::Right;
+  if (mCorrect) fScoreRightAnswer(vPlayer.fQuestionCount());
+  cSys::fDispatch(this, Signal_Done);
+}
 
 // ---- states ----
 
 void cOvan_Main::fStatePrologue(const std::string& v) {
   mState = v;
-  show(mMessages, false);
+  Scene::fShow(mMessages, false);
   cSys::fEndPlayer();
   cSys::fEndSound();
 }
 
 void cOvan_Main::pState(const std::string& v) {
   fStatePrologue(v);
+  if (fPlayerEntry(v)) return;
   if (v == State_Idle) {
     pEnabled(true);
   } else if (v == State_Init) {
@@ -138,13 +184,16 @@ void cOvan_Main::pState(const std::string& v) {
     cSys::fSetMessage(Message_VideoError, -1);
   }
   // Start, GoQuestion, Evaluate, ShowAnswer and Result have their entries in the activity
-  // classes; PlayVideo is never entered while no video part can be played.
+  // classes and part players; PlayVideo is never entered while no video part can be played.
 }
 
 void cOvan_Main::fInitEntry() {
   mMessages = fGetChild("mcMessages");
-  for (const auto& prefix : {"mc", "pb"})
-    for (const auto& child : fGetChildList(std::string(prefix))) show(child, false);
+  for (const auto& child : fGetChildList(std::string("mc"))) Scene::fShow(child, false);
+  // Of the buttons, only those the engine shows later start hidden: part buttons and
+  // "pbNextActivity" stay as the artwork placed them.
+  for (const auto& name : {"pbSkip", "pbRepeat", "pbQuit"})
+    Scene::fShow(fGetChild(name, false), false);
   mCompleted = false;
   mPartList.clear();
   ++xGeneration;
@@ -157,7 +206,7 @@ void cOvan_Main::fInitEntry() {
                   "<Type>: the parts are numbered from 0 without gaps");
     const std::string& name = found.front().element()->name();
     mPartList.push_back(fNewPartRecord(found.front(), name.substr(head.size())));
-    show(found.front(), false);
+    Scene::fShow(found.front(), false);
   }
   cSys::fDispatch(this, Signal_Done);
 }
@@ -184,11 +233,12 @@ cOvan_Main::PartRecord cOvan_Main::fNewPartRecord(const Handle& vClip,
 
 void cOvan_Main::fGoPartPreamble() {
   cSys::fEndTimer();
-  show(fGetChild("pbSkip", false), false);
+  Scene::fShow(fGetChild("pbSkip", false), false);
   if (mPartN < 0 || mPartN >= static_cast<int>(mPartList.size()))
     throw Error("cOvan_Main.GoPart " + pName() + " has no part " + std::to_string(mPartN));
+  fSettleBarFills();
   for (std::size_t i = 0; i < mPartList.size(); ++i)
-    show(mPartList[i].vMC, static_cast<int>(i) == mPartN);
+    Scene::fShow(mPartList[i].vMC, static_cast<int>(i) == mPartN);
   mPart = mPartList[static_cast<std::size_t>(mPartN)].vMC;
 }
 
@@ -206,22 +256,31 @@ void cOvan_Main::fGoPartEntry() {
   }
   if (type == Type_Animation) {
     mAnimation = fPartClip().fGetChild("mcAnimation");
-    stopAtFirstFrame(mAnimation);
+    Scene::fStopAtFirstFrame(mAnimation);
   } else if (type == Type_Learn) {
     fResetLearnPage();
     fShowPartChild("mcStart", false);
+  } else if (!isEngineType(type)) {
+    // A type that this class does not play: in a course that is faulty artwork; an author who
+    // tries the module alone is told, and can still leave through the menu or a part button.
+    const std::string why =
+        mPart.element()->name() + ": this program cannot play parts of the type " + type;
+    if (mMainModule) throw Error("cOvan_Main.GoPart " + pFileName() + " " + why);
+    cSys::fSetMessage("ERROR - " + why + " yet.", -1);
+    pState(State_Idle);
+    return;
   }
   cSys::fDispatch(this, Signal_Done);
 }
 
 void cOvan_Main::fResetLearnPage() {
   for (const auto& animation : fPartClip().fGetChildList(std::string("mcAnimation"))) {
-    stopAtFirstFrame(animation);
-    show(animation, suffixOf(animation) == "Base");
+    Scene::fStopAtFirstFrame(animation);
+    Scene::fShow(animation, Scene::fSuffix(animation) == "Base");
   }
   for (const auto& option : fPartClip().fGetChildList(std::string("rbOption"))) {
-    select(option, false);
-    show(option, true);
+    Scene::fSelect(option, false);
+    Scene::fShow(option, true);
   }
 }
 
@@ -230,16 +289,16 @@ void cOvan_Main::fStartPartEntry() {
   const std::string label = "Start_" + std::to_string(mPartN);
   if (fMessagesClip().fHasLabel(label)) {
     if (!fAtLabel(label)) {
-      show(mMessages, false);
+      Scene::fShow(mMessages, false);
       cSys::fStartPlayer(this, Signal_Delay, mMessages.element(), label);
       return;
     }
     pEnabled(false);
-    show(mMessages, true);
+    Scene::fShow(mMessages, true);
     fPlay(fMessagesClip().fGetChild("mcMessage"));
   } else if (Handle start = fPartChild("mcStart")) {
     pEnabled(false);
-    show(start, true);
+    Scene::fShow(start, true);
     fPlay(start);
   } else {
     cSys::fDispatch(this, Signal_Done);
@@ -248,18 +307,18 @@ void cOvan_Main::fStartPartEntry() {
 
 void cOvan_Main::fPlayAnimationEntry() {
   if (fPartType() == Type_Animation) {
-    show(fGetChild("pbSkip"), true);
-    show(mAnimation, true);
+    Scene::fShow(fGetChild("pbSkip"), true);
+    Scene::fShow(mAnimation, true);
     pEnabled(true);
   } else {
-    const std::string playing = suffixOf(mAnimation);
+    const std::string playing = Scene::fSuffix(mAnimation);
     for (const auto& option : fPartClip().fGetChildList(std::string("rbOption"))) {
-      select(option, false);
-      show(option, suffixOf(option) != playing);
+      Scene::fSelect(option, false);
+      Scene::fShow(option, Scene::fSuffix(option) != playing);
     }
     for (const auto& animation : fPartClip().fGetChildList(std::string("mcAnimation"))) {
-      stopAtFirstFrame(animation);
-      show(animation, animation == mAnimation);
+      Scene::fStopAtFirstFrame(animation);
+      Scene::fShow(animation, animation == mAnimation);
     }
   }
   // A paused animation plays on from where it stopped.
@@ -276,7 +335,7 @@ void cOvan_Main::fPlayQuestionEntry() {
 void cOvan_Main::fPlayQuestion(const std::string& vSignal) {
   const std::string& q = fQuestion();
   if (Handle clip = fPartChild("mcQuestion_" + q)) {
-    show(clip, true);
+    Scene::fShow(clip, true);
     fPlay(clip, vSignal);
   } else {
     cSys::fStartSound(this, vSignal, fSoundPrefix() + "Question_" + q + ".mp3");
@@ -309,7 +368,7 @@ void cOvan_Main::fPlayTryAgain(bool vHideOption) {
   if (vHideOption) fShowPartChild("rbOption_" + c, false);
   fShowPartChild("mcCorrect_" + c, false);
   fShowPartChild("mcWrong_" + c, false);
-  show(clip, true);
+  Scene::fShow(clip, true);
   fShowPartChild("mcQuestion_" + fQuestion(), false);
   fPlay(clip);
 }
@@ -317,7 +376,7 @@ void cOvan_Main::fPlayTryAgain(bool vHideOption) {
 void cOvan_Main::fRepeatEntry() {
   mCompleted = false;
   fShowMenuButtons(false);
-  select(fGetChild("cbMenu"), false);
+  Scene::fSelect(fGetChild("cbMenu"), false);
   cSys::fDispatch(this, Signal_Done);
 }
 
@@ -351,6 +410,7 @@ void cOvan_Main::fNextPart() {
 // ---- "Done" ----
 
 void cOvan_Main::fDone() {
+  if (PartPlayer* player = fPlayer(); player && player->fDone()) return;
   if (mState == State_Start) {
     pState(State_Idle);
   } else if (mState == State_Init) {
@@ -367,8 +427,8 @@ void cOvan_Main::fDone() {
     }
   } else if (mState == State_PlayAnimation) {
     if (mAnimation) {
-      stopAtFirstFrame(mAnimation);
-      show(mAnimation, false);
+      Scene::fStopAtFirstFrame(mAnimation);
+      Scene::fShow(mAnimation, false);
       mAnimation = nullptr;
     }
     if (fPartType() == Type_Animation) {
@@ -380,14 +440,14 @@ void cOvan_Main::fDone() {
   } else if (mState == State_GoQuestion) {
     pState(State_PlayQuestion);
   } else if (mState == State_PlayQuestion) {
-    cSys::fStartTimer(this, Signal_Repeat_Question, 30000);
+    fStartRepeat();
     pState(State_Idle);
   } else if (mState == State_Evaluate) {
     pState(mCorrect ? State_Correct : mTryN < 2 ? State_TryAgain : State_Wrong);
   } else if (mState == State_Repeat) {
     pState(State_Init);
   } else if (mState == State_Result) {
-    select(fGetChild("cbMenu"), false);
+    Scene::fSelect(fGetChild("cbMenu"), false);
     fShowMenuButtons(false);
     pEnabled(true);
   } else {
@@ -398,18 +458,27 @@ void cOvan_Main::fDone() {
 // ---- signals ----
 
 bool cOvan_Main::fOnSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) {
+  // Once the result is in, the part's answers are no longer taken: only the engine's own
+  // buttons answer.
+  if (mState != State_Result && vSignal != Signal_Done) {
+    if (PartPlayer* player = fPlayer()) {
+      const bool taken = vSignal == Signal_Click ? player->fClick(Handle(vTarget))
+                                                 : player->fSignal(vTarget, vSignal, vData);
+      if (taken) return false;
+    }
+  }
   if (vSignal == Signal_Done) {
     fDone();
   } else if (vSignal == Signal_Repeat_Question) {
     fPlayQuestion(Signal_Repeat_Timer);
   } else if (vSignal == Signal_Repeat_Timer) {
-    cSys::fStartTimer(this, Signal_Repeat_Question, 30000);
+    fStartRepeat();
   } else if (vSignal == Signal_Bar_Scaled) {
     fOnBarScaled();
   } else if (vSignal == Signal_Error_Terminate) {
     fLeave({});
   } else if (vSignal == Signal_Play_Result) {
-    show(mMessages, true);
+    Scene::fShow(mMessages, true);
     fPlayResultMessage();
   } else if (vSignal == Signal_Delay) {
     pState(mState);
@@ -443,7 +512,7 @@ void cOvan_Main::fOnStart(const Value& vData) {
 bool cOvan_Main::fOnClick(cObject* vTarget) {
   Handle target(vTarget);
   const std::string name = target ? target.element()->name() : std::string();
-  if (name == "mcAnimation" && mAnimation && fPartType() == Type_Animation) {
+  if (fInAnimation(target)) {
     pState(mState == State_Idle ? State_PlayAnimation : State_Idle);
   } else if (name == "pbRepeat") {
     pState(State_Repeat);
@@ -461,6 +530,10 @@ bool cOvan_Main::fOnClick(cObject* vTarget) {
   } else if (cString::fPrefix(name) == "pbPart") {
     auto n = wholeNumber(cString::fSuffix(name));
     if (!n) throw Error("cOvan_Main.Click " + name + ": the part number is not a whole number");
+    // The number is checked before it is taken, so that the engine never stands past its parts.
+    if (*n >= static_cast<int>(mPartList.size()))
+      throw Error("cOvan_Main.Click " + name + ": " + pFileName() + " has no part " +
+                  std::to_string(*n));
     mPartN = *n;
     pState(State_GoPart);
   } else {
@@ -469,10 +542,16 @@ bool cOvan_Main::fOnClick(cObject* vTarget) {
   return false;
 }
 
+bool cOvan_Main::fInAnimation(const Handle& vTarget) const {
+  if (!vTarget || !mAnimation || mPartList.empty() || fPartType() != Type_Animation) return false;
+  const ElementPtr& animation = mAnimation.element();
+  return vTarget.element() == animation || animation->contains(vTarget.element().get());
+}
+
 void cOvan_Main::fLearnOptionClick(const std::string& vOption) {
   if (mAnimation) {
-    stopAtFirstFrame(mAnimation);
-    show(mAnimation, false);
+    Scene::fStopAtFirstFrame(mAnimation);
+    Scene::fShow(mAnimation, false);
     mAnimation = nullptr;
   }
   fShowPartChild("rbOption_" + vOption, false);
@@ -490,14 +569,15 @@ void cOvan_Main::fLeave(const Value& vData) {
 }
 
 void cOvan_Main::fShowMenuButtons(bool vVisible) {
-  show(fGetChild("pbRepeat"), vVisible);
-  show(fGetChild("pbQuit"), vVisible);
+  Scene::fShow(fGetChild("pbRepeat"), vVisible);
+  Scene::fShow(fGetChild("pbQuit"), vVisible);
 }
 
 // ---- scoring and the result ----
 
 int cOvan_Main::fStarBand(double vScore) {
-  if (vScore < 30) return 0;
+  // A score that is no number (no questions were asked) must not fall through to three stars.
+  if (!(vScore >= 30)) return 0;
   if (vScore < 60) return 1;
   if (vScore < 90) return 2;
   return 3;
@@ -506,13 +586,15 @@ int cOvan_Main::fStarBand(double vScore) {
 void cOvan_Main::fScoreRightAnswer(std::size_t vCount) {
   ++mScore;
   PartRecord& part = fCurrentPart();
-  part.vScore = static_cast<double>(mScore) / static_cast<double>(vCount) * 100;
+  // A part without questions has no score to raise; a score never passes 100.
+  const double score = vCount == 0 ? 0 : static_cast<double>(mScore) / static_cast<double>(vCount);
+  part.vScore = std::min(score, 1.0) * 100;
   Handle bar = fPartClip().fGetChild("mcScoreboard").as<cMovieClip>()->fGetChild("mcScorebar");
   auto* barClip = bar.as<cMovieClip>();
   if (!barClip) throw Error("cOvan_Main.Evaluate mcScorebar is not a timeline clip");
   // A new fill of the same bar replaces the one under way, and with it its "Bar_Scaled".
   std::erase_if(xBarFills, [&](const BarFill& f) { return f.bar == bar; });
-  xBarFills.push_back({bar, barClip, xGeneration, mPartN});
+  xBarFills.push_back({bar, barClip, xGeneration, mPartN, *part.vScore});
   cSys::fStartTransit(this, Signal_Bar_Scaled, barClip, "pScaleX", cTransit::fLinear,
                       barClip->pScaleX(), *part.vScore / 100, 1000);
 }
@@ -523,10 +605,26 @@ void cOvan_Main::fOnBarScaled() {
   BarFill fill = xBarFills.front();
   xBarFills.erase(xBarFills.begin());
   if (fill.generation != xGeneration) return;
-  PartRecord& part = mPartList[static_cast<std::size_t>(fill.part)];
+  fSetStars(fill.part);
+}
+
+void cOvan_Main::fSetStars(int vPart) {
+  PartRecord& part = mPartList[static_cast<std::size_t>(vPart)];
   part.vStars = fStarBand(part.vScore.value_or(0));
   auto* board = part.vMC.as<cMovieClip>()->fGetChild("mcScoreboard").as<cMovieClip>();
   board->fStop(*part.vStars + 1);
+}
+
+void cOvan_Main::fSettleBarFills() {
+  if (xBarFills.empty()) return;
+  cSys::fEndTransit(this, Signal_Bar_Scaled);
+  for (const BarFill& fill : xBarFills) {
+    auto* bar = fill.bar.as<cMovieClip>();
+    if (fill.generation != xGeneration || fill.part == mPartN || bar != fill.wrapper) continue;
+    bar->pScaleX(fill.score / 100);
+    fSetStars(fill.part);
+  }
+  xBarFills.clear();
 }
 
 int cOvan_Main::fActivityStars(const std::vector<std::string>& vCountedTypes) const {
@@ -548,12 +646,12 @@ void cOvan_Main::fResultEntry(const std::vector<std::string>& vCountedTypes, boo
   mResult = ResultRecord{mActID, vHasScore ? 1 : 0, 0, stars, fGetTimeStamp(), false};
   const std::string label = vHasScore ? "Result_" + std::to_string(stars) : "Result";
   if (!fAtLabel(label)) {
-    show(mMessages, false);
+    Scene::fShow(mMessages, false);
     cSys::fStartPlayer(this, Signal_Delay, mMessages.element(), label);
     return;
   }
-  show(fMessagesClip().fGetChild("mcMessage", false), false);
-  show(mMessages, true);
+  Scene::fShow(fMessagesClip().fGetChild("mcMessage", false), false);
+  Scene::fShow(mMessages, true);
   if (mMainModule)
     cSys::fDispatch(mMainModule, Signal_Update_Result, Value(mResult->fToJson()));
   else
@@ -562,7 +660,7 @@ void cOvan_Main::fResultEntry(const std::vector<std::string>& vCountedTypes, boo
 
 void cOvan_Main::fPlayResultMessage() {
   Handle message = fMessagesClip().fGetChild("mcMessage");
-  show(message, true);
+  Scene::fShow(message, true);
   fPlay(message);
 }
 
@@ -614,8 +712,26 @@ Handle cOvan_Main::fPartChild(const std::string& vName) const {
   return fPartClip().fGetChild(vName, false);
 }
 
+std::vector<Handle> cOvan_Main::fPartChildren(const std::string& vPrefix) const {
+  return fPartClip().fGetChildList(vPrefix);
+}
+
+void cOvan_Main::fStartRepeat() {
+  cSys::fEndTimer(this, Signal_Repeat_Question);
+  cSys::fStartTimer(this, Signal_Repeat_Question, 30000);
+}
+
+void cOvan_Main::fResetScoreboard() const {
+  auto* board = fPartClip().fGetChild("mcScoreboard").as<cMovieClip>();
+  if (!board)
+    throw Error("cOvan_Main.GoPart mcScoreboard of " + mPart.element()->name() +
+                " is not a timeline clip");
+  board->fStop(1);
+  board->fGetChild("mcScorebar").element()->setScaleX(0);
+}
+
 void cOvan_Main::fShowPartChild(const std::string& vName, bool vVisible) const {
-  show(fPartChild(vName), vVisible);
+  Scene::fShow(fPartChild(vName), vVisible);
 }
 
 void cOvan_Main::fPlay(const Handle& vClip, const std::string& vSignal) {

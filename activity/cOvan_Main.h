@@ -4,12 +4,16 @@
 #pragma once
 
 #include <ctime>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ActivityExchange.h"
 #include "Handle.h"
 #include "Json.h"
+#include "PartPlayer.h"
 #include "Stateful.h"
 #include "cModule.h"
 #include "cMovieClip.h"
@@ -38,10 +42,11 @@ class cOvan_Main : public cModule, public Stateful {
   static inline const std::string State_VideoError = "VideoError";
 
   // Signals between an activity and the menu that started it.
-  static inline const std::string Signal_Module_Ready = "Module_Ready";
-  static inline const std::string Signal_Update_Result = "Update_Result";
-  static inline const std::string Signal_Play_Result = "Play_Result";
-  static inline const std::string Signal_Error_Terminate = "Error_Terminate";
+  static inline const std::string& Signal_Module_Ready = ActivityExchange::Signal_Module_Ready;
+  static inline const std::string& Signal_Update_Result = ActivityExchange::Signal_Update_Result;
+  static inline const std::string& Signal_Play_Result = ActivityExchange::Signal_Play_Result;
+  static inline const std::string& Signal_Error_Terminate =
+      ActivityExchange::Signal_Error_Terminate;
   // The engine's own answers: the question repeat, and the end of a score bar's fill.
   static inline const std::string Signal_Repeat_Question = "Repeat_Question";
   static inline const std::string Signal_Repeat_Timer = "Repeat_Timer";
@@ -94,24 +99,14 @@ class cOvan_Main : public cModule, public Stateful {
     std::optional<std::vector<Value>> vSegmentList;
   };
 
-  // The result of one finished run, as the menu receives it.
-  struct ResultRecord {
-    std::string vID;
-    int vHasScore = 0;
-    int vPercent = 0;
-    int vStars = 0;
-    std::string vTimeStamp;
-    bool vNext = false;
-    // The record as signal data: an object with the six fields under their own names.
-    Json fToJson() const;
-  };
-
   explicit cOvan_Main(const ElementPtr& vElement);
+  ~cOvan_Main() override;
   // The element factory of activity modules is the module one.
   static cObject* fCreate(const ElementPtr& vElement) { return cModule::fCreate(vElement); }
 
   const std::string& pState() const { return mState; }
-  // Runs the state entry prologue, then the state's entry actions.
+  // Runs the state entry prologue, then the state's entry actions: the current part's player
+  // takes the states it plays, the engine the rest.
   virtual void pState(const std::string& v);
   std::string fStateName() const override { return mState; }
 
@@ -122,20 +117,72 @@ class cOvan_Main : public cModule, public Stateful {
   static std::string fFormatTimeStamp(std::time_t vTime);
   // Stops vMC and every timeline clip below it, depth first.
   static void fStopAllMC(const ElementPtr& vMC);
-  // The stars of a score from 0 to 100.
+  // The stars of a score from 0 to 100; a score that is no number earns none.
   static int fStarBand(double vScore);
+  // Whether parts of vType carry a score.
+  static bool fIsScoredType(const std::string& vType);
 
   // Read access for the menu's tests and tools: the parts of the current run and the last result.
   const std::vector<PartRecord>& pPartList() const { return mPartList; }
   const std::optional<ResultRecord>& pResult() const { return mResult; }
   const std::string& pActID() const { return mActID; }
 
+  // The engine's operations on the current part, for the activity classes and their players.
+  cMovieClip& fPartClip() const;
+  const PartRecord& fCurrentPart() const;
+  PartRecord& fCurrentPart();
+  const std::string& fPartType() const { return fCurrentPart().vType; }
+  const std::string& fQuestion() const;
+  // A child of the current part, or the empty handle.
+  Handle fPartChild(const std::string& vName) const;
+  // The current part's children whose names begin with vPrefix, in child order.
+  std::vector<Handle> fPartChildren(const std::string& vPrefix) const;
+  // Shows or hides the part's child vName when it is there.
+  void fShowPartChild(const std::string& vName, bool vVisible) const;
+  // Plays vClip from frame 1 to its last frame, answering vSignal.
+  void fPlay(const Handle& vClip, const std::string& vSignal = Signal_Done);
+  // "<Type>_<n>_" of the current part, the start of its sound names.
+  std::string fSoundPrefix() const;
+  // The feedback of Correct or Wrong (vState) keyed by the question; vHideOption hides the
+  // question's option first.
+  void fPlayFeedback(const std::string& vState, bool vHideOption);
+  // The feedback of TryAgain keyed by the chosen option; vHideOption hides that option first.
+  void fPlayTryAgain(bool vHideOption);
+  // Plays the question clip or sound, answering vSignal.
+  void fPlayQuestion(const std::string& vSignal);
+  // The engine's PlayQuestion: timers ended, input open, the question played.
+  void fPlayQuestionEntry();
+  // The option click of a Learn page.
+  void fLearnOptionClick(const std::string& vOption);
+  // Starts the question's 30-second repeat, as when its question has been heard.
+  void fStartRepeat();
+  // Shows the part's score board at no score: its first frame, the bar empty.
+  void fResetScoreboard() const;
+  // Goes on to the next part, or to Result after the last.
+  void fNextPart();
+
  protected:
+  friend class PartPlayer;
+
   // Every assignment of pState begins with this: the state is recorded, the messages hidden, and
   // every player and sound ended without its end signal. Timers and transitions run on.
   void fStatePrologue(const std::string& v);
   // "Done" by the current state; each activity class takes its own cases and hands on the rest.
   virtual void fDone();
+
+  // The class plays parts of vTypes with a P made for it; the activity owns the player.
+  template <class P>
+  P& fAddPlayer(const std::vector<std::string>& vTypes) {
+    auto player = std::make_unique<P>(*this);
+    P& added = *player;
+    fAddPlayer(vTypes, std::move(player));
+    return added;
+  }
+  void fAddPlayer(const std::vector<std::string>& vTypes, std::unique_ptr<PartPlayer> vPlayer);
+  // The player of the current part, or null for the engine's own types.
+  PartPlayer* fPlayer() const;
+  // The scored part types this class plays: the ones its stars count.
+  std::vector<std::string> fPlayedScoredTypes() const;
 
   // The entry of Start that every activity class shares: a module started by itself whose file
   // is not named after its folder hands over to the module file that is, under vClass.
@@ -147,32 +194,6 @@ class cOvan_Main : public cModule, public Stateful {
   void fResultEntry(const std::vector<std::string>& vCountedTypes, bool vHasScore);
   // Scores a right answer of the current part out of vCount questions and fills its bar.
   void fScoreRightAnswer(std::size_t vCount);
-  // The feedback of Correct or Wrong (vState) keyed by the question; vHideOption hides the
-  // question's option first.
-  void fPlayFeedback(const std::string& vState, bool vHideOption);
-  // The feedback of TryAgain keyed by the chosen option; vHideOption hides that option first.
-  void fPlayTryAgain(bool vHideOption);
-  // Plays the question clip or sound, answering vSignal.
-  void fPlayQuestion(const std::string& vSignal);
-  // The option click of a Learn page.
-  void fLearnOptionClick(const std::string& vOption);
-  // Goes on to the next part, or to Result after the last.
-  void fNextPart();
-
-  // Helpers on the current part.
-  cMovieClip& fPartClip() const;
-  const PartRecord& fCurrentPart() const;
-  PartRecord& fCurrentPart();
-  const std::string& fPartType() const { return fCurrentPart().vType; }
-  const std::string& fQuestion() const;
-  // A child of the current part, or the empty handle.
-  Handle fPartChild(const std::string& vName) const;
-  // Shows or hides the part's child vName when it is there.
-  void fShowPartChild(const std::string& vName, bool vVisible) const;
-  // Plays vClip from frame 1 to its last frame, answering vSignal.
-  void fPlay(const Handle& vClip, const std::string& vSignal = Signal_Done);
-  // "<Type>_<n>_" of the current part, the start of its sound names.
-  std::string fSoundPrefix() const;
 
   bool mCompleted = false;
   std::string mState;
@@ -201,17 +222,25 @@ class cOvan_Main : public cModule, public Stateful {
     const cObject* wrapper;
     int generation;
     int part;
+    double score;
   };
 
   void fInitEntry();
   void fGoPartEntry();
   void fStartPartEntry();
   void fPlayAnimationEntry();
-  void fPlayQuestionEntry();
+  void fEvaluateEntry(PartPlayer& vPlayer);
   void fRepeatEntry();
+  // The current part's player takes vState when it plays it.
+  bool fPlayerEntry(const std::string& vState);
   bool fOnClick(cObject* vTarget);
+  bool fOnEngineClick(const Handle& vTarget);
   void fOnStart(const Value& vData);
   void fOnBarScaled();
+  // A part starts again: the fills under way of other parts end at their scores at once, the
+  // ones of this part and of an earlier run are dropped.
+  void fSettleBarFills();
+  void fSetStars(int vPart);
   void fPlayResultMessage();
   // Ends every player, sound and timer, stops every clip and ends the module with vData.
   void fLeave(const Value& vData);
@@ -221,8 +250,12 @@ class cOvan_Main : public cModule, public Stateful {
   int fActivityStars(const std::vector<std::string>& vCountedTypes) const;
   bool fAtLabel(const std::string& vLabel) const;
   cMovieClip& fMessagesClip() const;
+  // Whether vTarget is the Animation part's animation or lies inside it.
+  bool fInAnimation(const Handle& vTarget) const;
 
   std::vector<BarFill> xBarFills;
   // Grows with every Init, so that a fill begun before a Repeat leaves the new records alone.
   int xGeneration = 0;
+  std::vector<std::unique_ptr<PartPlayer>> xPlayers;
+  std::map<std::string, PartPlayer*> xPlayerOf;
 };

@@ -33,6 +33,13 @@ struct ClassDefinition {
   std::string name;
   std::function<cObject*(const ElementPtr&)> construct;
   std::function<cObject*(const ElementPtr&)> create;
+
+  // The definition of a controller class T with its ClassName, constructor and fCreate.
+  template <class T>
+  static ClassDefinition of() {
+    return {T::ClassName, [](const ElementPtr& e) -> cObject* { return new T(e); },
+            [](const ElementPtr& e) -> cObject* { return T::fCreate(e); }};
+  }
 };
 
 using Easing = std::function<double(double vT, double vD, double vB, double vE)>;
@@ -45,9 +52,7 @@ class cSys : public cBase {
 
   template <class T>
   static void fAddDefinition() {
-    fAddDefinition(ClassDefinition{T::ClassName,
-                                   [](const ElementPtr& e) -> cObject* { return new T(e); },
-                                   [](const ElementPtr& e) -> cObject* { return T::fCreate(e); }});
+    fAddDefinition(ClassDefinition::of<T>());
   }
   static void fAddDefinition(const ClassDefinition& vClass);
   static Definition fGetDefinition(const std::string& vName);

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <filesystem>
 
+#include "ActivityClasses.h"
+#include "ActivityExchange.h"
+#include "DragAndDrop.h"
 #include "Error.h"
 #include "cArray.h"
 #include "cClickableText.h"
 #include "cConnect.h"
-#include "cHintFind.h"
 #include "cMovieClip.h"
 #include "cString.h"
 #include "cTextField.h"
@@ -41,20 +43,14 @@ std::string unitLabel(int vLevel, int vUnit) {
   return "Unit_" + std::to_string(vLevel) + "_" + std::to_string(vUnit);
 }
 
-template <class T>
-ClassDefinition definitionOf() {
-  return {T::ClassName, [](const ElementPtr& e) -> cObject* { return new T(e); },
-          [](const ElementPtr& e) -> cObject* { return T::fCreate(e); }};
-}
-
 }  // namespace
 
 ClassDefinition cOvan_Menu::fDefinition() {
-  return definitionOf<cOvan_Menu>();
+  return ClassDefinition::of<cOvan_Menu>();
 }
 
 std::vector<ClassDefinition> cOvan_Menu::fClassList() {
-  return {definitionOf<cHintFind>()};
+  return ActivityClasses::list();
 }
 
 cOvan_Menu::cOvan_Menu(const ElementPtr& vElement) : cModule(vElement), mClassList(fClassList()) {
@@ -140,17 +136,14 @@ bool cOvan_Menu::fOnSignal(cObject* vTarget, const std::string& vSignal, const V
     fCheckZip();
   } else if (vSignal == Signal_MouseDown) {
     if (mMap && vTarget == mMap)
-      cSys::fStartDrag(this, Signal_Drag, Signal_Drop, cSys::fGetDefinition(UI_CursorDrag), mMap);
+      DragAndDrop::fStart(this, Handle(mMap));
     else
       return cModule::fOnSignal(vTarget, vSignal, vData);
   } else if (vSignal == Signal_Drag) {
-    if (auto* dragged = dynamic_cast<cDisplayObject*>(cSys::pDrag())) {
-      Point old = cSys::pDragOldPos(), offset = cSys::pDragOffset();
-      dragged->pPos({old.x + offset.x, old.y + offset.y});
-    }
+    DragAndDrop::fFollow();
     fClampMap();
   } else if (vSignal == Signal_Drop) {
-    cSys::fEndDrag();
+    DragAndDrop::fDrop();
     pState(State_Idle);
   } else if (vSignal == Signal_Click) {
     return fOnClick(vTarget, vData);
@@ -164,10 +157,10 @@ bool cOvan_Menu::fOnSignal(cObject* vTarget, const std::string& vSignal, const V
     fOnServiceError();
   } else if (vSignal == cConnect::Signal_UpdatePassword) {
     fGoForm("ChangePassword");
-  } else if (vSignal == "Module_Ready") {
+  } else if (vSignal == ActivityExchange::Signal_Module_Ready) {
     mGameModule = vData.asObject();
-  } else if (vSignal == "Update_Result") {
-    fOnResult(answer);
+  } else if (vSignal == ActivityExchange::Signal_Update_Result) {
+    fOnResult(ResultRecord::fRead(vData));
   } else if (vSignal == "New_Result" || vSignal == "New_ResultFailed" ||
              vSignal == "New_ResultError") {
     fProgress();
@@ -184,7 +177,7 @@ bool cOvan_Menu::fOnSignal(cObject* vTarget, const std::string& vSignal, const V
     pState(State_CheckActivity);
   } else if (vSignal == "OfflineAccessDataSyncFailed" || vSignal == "OfflineAccessDataSyncError") {
     pState(State_CheckActivity);
-  } else if (vSignal == "End_Module") {
+  } else if (vSignal == ActivityExchange::Signal_End_Module) {
     fOnEndModule(vData);
   } else if (vSignal == "Get_Version") {
     fCheckVersion(answer);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ActivityExchange.h"
 #include "Error.h"
 #include "cArray.h"
 #include "cConnect.h"
@@ -131,14 +132,25 @@ void cOvan_Menu::fLoadActivity() {
   const std::string file =
       mPlatform == "AND" ? "file://" + cSys::pStorage() + "/" + ProjectName + "/" + mActivityID
                          : mActivityID + "/" + mActivityID;
-  cSys::fStartModule("", file, StartAs_Gosub, this, "End_Module");
+  try {
+    cSys::fStartModule("", file, StartAs_Gosub, this, ActivityExchange::Signal_End_Module);
+  } catch (const Error& e) {
+    fActivityFault(e.what());
+  }
+}
+
+void cOvan_Menu::fActivityFault(const std::string& vWhy) {
+  cSys::fTrace("cOvan_Menu: the activity " + mActivityID + " cannot be played: " + vWhy);
+  cSys::fSetMessage(Message_ActivityFault, 5000);
+  pVisible(true);
+  fStartMusic();
+  pState(State_GoUnit);
 }
 
 // ---- results and progression ----
 
-void cOvan_Menu::fOnResult(const Json& vRecord) {
-  const std::string guid = vRecord["vID"].asString();
-  if (guid.empty()) throw Error("cOvan_Menu: Update_Result carries no vID");
+void cOvan_Menu::fOnResult(const ResultRecord& vRecord) {
+  const std::string& guid = vRecord.vID;
   Json::Array& list = mResult.array();
   int i = cArray::fFind(list, "guid", guid);
   if (i < 0) {
@@ -146,10 +158,10 @@ void cOvan_Menu::fOnResult(const Json& vRecord) {
     i = static_cast<int>(list.size()) - 1;
   }
   Json& entry = list[static_cast<std::size_t>(i)];
-  entry["has_score"] = Json(fScored(Json::Object{{"has_score", vRecord["vHasScore"]}}) ? 1 : 0);
-  entry["percent"] = vRecord["vPercent"];
-  entry["timestamp"] = vRecord["vTimeStamp"];
-  entry["star"] = vRecord["vStars"];
+  entry["has_score"] = Json(vRecord.vHasScore);
+  entry["percent"] = Json(vRecord.vPercent);
+  entry["timestamp"] = Json(vRecord.vTimeStamp);
+  entry["star"] = Json(vRecord.vStars);
   mConnect->fResultSync(this, "New_Result", mChildID, mResult);
 }
 
@@ -168,7 +180,8 @@ void cOvan_Menu::fProgress() {
 }
 
 void cOvan_Menu::fPlayResult() {
-  if (cObject* activity = fRunningActivity()) cSys::fDispatch(activity, "Play_Result");
+  if (cObject* activity = fRunningActivity())
+    cSys::fDispatch(activity, ActivityExchange::Signal_Play_Result);
 }
 
 // ---- after an activity ----
@@ -179,7 +192,10 @@ void cOvan_Menu::fOnEndModule(const Value& vData) {
   if (auto* stars = mMap->fGetChild("mcStar_" + open).as<cMovieClip>())
     stars->fStop(1 + fUnitStars(mUnitN));
   const Json& record = vData.isJson() ? vData.asJson() : Json();
-  if (!record.isObject()) {
+  if (vData.isText()) {
+    // The activity ended on a fault of its artwork; the runtime hands over what went wrong.
+    fActivityFault(vData.asText());
+  } else if (!record.isObject()) {
     fStartMusic();
     pState(State_GoUnit);
   } else if (record["vNext"].asBool()) {

@@ -2,6 +2,7 @@
 // error boxes, the hint box, the country drop list and the on-screen keyboard.
 #include <cmath>
 
+#include "ActivityExchange.h"
 #include "Characters.h"
 #include "Error.h"
 #include "cConnect.h"
@@ -206,7 +207,7 @@ void cOvan_Menu::fOnService(const Json& vAnswer) {
 void cOvan_Menu::fOnServiceFailed(const Json& vAnswer) {
   fShowError(vAnswer["result"]["msg"].asString());
   if (cObject* activity = fRunningActivity())
-    cSys::fDispatch(activity, "Error_Terminate", {}, true);
+    cSys::fDispatch(activity, ActivityExchange::Signal_Error_Terminate, {}, true);
 }
 
 void cOvan_Menu::fOnServiceError() {

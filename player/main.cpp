@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ActivityClasses.h"
 #include "Error.h"
 #include "Main.h"
 #include "PdfPrinter.h"
@@ -63,7 +64,7 @@ void registerClasses() {
   cControls::fRegister();
   cSys::fAddDefinition<cModule>();
   cSys::fAddDefinition<cOvan_Main>();
-  for (const auto& c : cOvan_Menu::fClassList()) cSys::fAddDefinition(c);
+  for (const auto& c : ActivityClasses::list()) cSys::fAddDefinition(c);
 }
 
 unsigned seedNumber(const std::string& vText) {

@@ -11,20 +11,12 @@
 #include <optional>
 #include <sstream>
 
+#include "ActivityClasses.h"
 #include "CourseCheck.h"
 #include "Error.h"
 #include "cModule.h"
-#if __has_include("cHintFind.h")
-#include "cHintFind.h"
-#endif
 
 namespace {
-
-template <class T>
-ClassDefinition definitionOf() {
-  return {T::ClassName, [](const ElementPtr& e) -> cObject* { return new T(e); },
-          [](const ElementPtr& e) -> cObject* { return T::fCreate(e); }};
-}
 
 // A whole number of at least vMin, or none when vText is not one.
 std::optional<unsigned long> number(const std::string& vText, unsigned long vMin) {
@@ -106,10 +98,8 @@ bool runInJobs(const CourseCheck& vCheck, const std::vector<std::string>& vIds, 
 }  // namespace
 
 std::vector<ClassDefinition> CheckCommand::classes() {
-  std::vector<ClassDefinition> list{definitionOf<cModule>()};
-#if __has_include("cHintFind.h")
-  list.push_back(definitionOf<cHintFind>());
-#endif
+  std::vector<ClassDefinition> list{ClassDefinition::of<cModule>()};
+  for (const auto& c : ActivityClasses::list()) list.push_back(c);
   return list;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "Error.h"
 #include "Runtime.h"
 #include "Stateful.h"
 #include "cSys.h"
@@ -23,26 +24,24 @@ void CheckMenu::fFault(const std::string& vMessage) {
 
 std::string CheckMenu::fRecordFault(const Json& vRecord) const {
   static const std::regex kTimeStamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
-  const Json& stars = vRecord["vStars"];
-  const Json& hasScore = vRecord["vHasScore"];
-  if (vRecord["vID"].asString() != mId)
-    return "the result record's vID is \"" + vRecord["vID"].asString() + "\", not \"" + mId + "\"";
-  if (!hasScore.isNumber() || (hasScore.asNumber() != 0 && hasScore.asNumber() != 1))
-    return "the result record's vHasScore is not 0 or 1";
-  const double n = stars.asNumber(-1);
-  if (!stars.isNumber() || n != static_cast<int>(n) || n < 0 || n > 3 ||
-      (hasScore.asNumber() == 0 && n != 0))
-    return "the result record's vStars " + stars.dump() + " is no number of stars";
-  if (!std::regex_match(vRecord["vTimeStamp"].asString(), kTimeStamp))
-    return "the result record's vTimeStamp \"" + vRecord["vTimeStamp"].asString() +
-           "\" is not YYYY-MM-DD hh:mm:ss";
+  ResultRecord r;
+  try {
+    r = ResultRecord::fRead(vRecord);
+  } catch (const Error& e) {
+    return e.what();
+  }
+  if (r.vID != mId) return "the result record's vID is \"" + r.vID + "\", not \"" + mId + "\"";
+  if (r.vHasScore == 0 && r.vStars != 0)
+    return "the result record's vStars " + std::to_string(r.vStars) + " is no number of stars";
+  if (!std::regex_match(r.vTimeStamp, kTimeStamp))
+    return "the result record's vTimeStamp \"" + r.vTimeStamp + "\" is not YYYY-MM-DD hh:mm:ss";
   return "";
 }
 
 bool CheckMenu::fOnSignal(cObject*, const std::string& vSignal, const Value& vData) {
-  if (vSignal == "Module_Ready") {
+  if (vSignal == ActivityExchange::Signal_Module_Ready) {
     mActivity = vData.asObject();
-  } else if (vSignal == "Update_Result") {
+  } else if (vSignal == ActivityExchange::Signal_Update_Result) {
     if (!vData.isJson() || !vData.asJson().isObject()) {
       fFault("\"Update_Result\" carries no result record");
       return false;
@@ -59,7 +58,7 @@ bool CheckMenu::fOnSignal(cObject*, const std::string& vSignal, const Value& vDa
       fFault("\"Update_Result\" came before \"Module_Ready\"");
       return false;
     }
-    cSys::fDispatch(mActivity, "Play_Result", {}, true);
+    cSys::fDispatch(mActivity, ActivityExchange::Signal_Play_Result, {}, true);
   } else if (vSignal == Signal_End_Module) {
     mEnded = true;
     mEndData = vData;

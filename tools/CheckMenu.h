@@ -6,12 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "ActivityExchange.h"
 #include "Json.h"
 #include "cObject.h"
 
 class CheckMenu : public cObject {
  public:
-  static inline const std::string Signal_End_Module = "End_Module";
+  static inline const std::string& Signal_End_Module = ActivityExchange::Signal_End_Module;
 
   // vId is the activity identifier the result record must carry.
   explicit CheckMenu(std::string vId) : mId(std::move(vId)) {}

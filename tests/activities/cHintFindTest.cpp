@@ -572,3 +572,140 @@ TEST_F(Find, AnUnknownPartTypeStopsWithAClearError) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- after the result, at part changes, and with buttons the artwork leaves to the child ----
+
+TEST_F(Find, AfterTheResultTheOptionsTakeNoAnswerAndTheResultGoesOnce) {
+  part("Check3", "PartCheck3");
+  noMessageIntro();
+  cHintFind* act = startUnderMenu();
+  const std::string p = "mcPart_0_Check3";
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_TRUE(reach("PlayQuestion"));
+    click(p + "/rbOption_" + (question(p) == "0" ? "a" : "b"));  // the key is "ab"
+    EXPECT_EQ(act->pState(), "Correct");
+  }
+  ASSERT_TRUE(reach("Result"));
+  d.settle();
+  ASSERT_EQ(menu->signals(), (std::vector<std::string>{"Module_Ready", "Update_Result"}));
+  cSys::fDispatch(act, "Play_Result");
+  d.advance(2000);
+  for (const char* option : {"rbOption_a", "rbOption_b"}) {
+    click(std::string("mcPart_0_Check3/") + option);
+    d.advance(2000);
+    EXPECT_EQ(act->pState(), "Result");
+  }
+  EXPECT_EQ(count("Update_Result"), 0) << "the menu alone hears it";
+  EXPECT_EQ(menu->signals(), (std::vector<std::string>{"Module_Ready", "Update_Result"}));
+  EXPECT_LE(*act->pPartList()[0].vScore, 100);
+}
+
+TEST_F(Find, TheAudioButtonLetsTheQuestionComeAgain) {
+  part("Check", "PartCheck");
+  addChild("PartCheck", R"({"name":"pbAudio_cat","symbol":"Btn","x":700,"y":600})");
+  noMessageIntro();
+  start();
+  ASSERT_EQ(activity()->pState(), "PlayQuestion");
+  click(P0 + "/pbAudio_cat");
+  EXPECT_EQ(sounds(), std::vector<std::string>{"Audio_cat.mp3"});
+  const std::string q = question(P0);
+  // The word is heard, then the usual wait, then the question again.
+  d.advance(QuestionMs + 30000 + 10);
+  EXPECT_TRUE(q.empty() || question(P0) == q) << "the question asked again is the same one";
+  EXPECT_NE(question(P0), "") << "the question is heard again after the audio";
+}
+
+TEST_F(Find, APartThatStartsAgainKeepsItsEmptyBar) {
+  part("Check", "PartCheck");
+  module["symbols"]["Main"]["children"].array().push_back(
+      Json::parse(R"({"name":"pbPart_0","symbol":"Btn","x":10,"y":700})"));
+  noMessageIntro();
+  start();
+  ASSERT_EQ(activity()->pState(), "PlayQuestion");
+  click(P0 + "/rbOption_" + question(P0));
+  ASSERT_TRUE(reach("PlayQuestion", 900)) << "the feedback ends before the bar is full";
+  click("pbPart_0");
+  d.advance(2000);
+  EXPECT_EQ(d.find(P0 + "/mcScoreboard/mcScorebar")->scaleX(), 0);
+  EXPECT_EQ(*activity()->pPartList()[0].vScore, 0);
+}
+
+TEST_F(Find, AHalfChosenPairHearsItsQuestionAgain) {
+  part("CheckWithCombo", "PartCombo");
+  noMessageIntro();
+  start();
+  const std::string p = "mcPart_0_CheckWithCombo";
+  ASSERT_TRUE(reach("Idle"));
+  click(p + "/cbOption_sun");
+  EXPECT_EQ(activity()->pState(), "Idle");
+  d.find(p + "/mcQuestion_sun_hat")->gotoFrame(1, false);
+  d.advance(30100);
+  EXPECT_GT(frame(p + "/mcQuestion_sun_hat"), 1) << "the question plays again";
+}
+
+TEST_F(Find, ARepeatedRunShowsThePushButtonOptionsAgain) {
+  part("Check", "PartCheck");
+  noMessageIntro();
+  start();
+  // Until cat has been asked and answered, its push button stays; then it goes with it.
+  for (int n = 0; n < 3 && shown(P0 + "/pbOption_cat"); ++n) {
+    ASSERT_TRUE(reach("PlayQuestion"));
+    click(P0 + "/rbOption_" + question(P0));
+    ASSERT_TRUE(reach("PlayQuestion") || reach("Result"));
+  }
+  ASSERT_FALSE(shown(P0 + "/pbOption_cat"));
+  click("cbMenu");
+  click("pbRepeat");
+  ASSERT_TRUE(reach("PlayQuestion"));
+  EXPECT_TRUE(shown(P0 + "/pbOption_cat"));
+}
+
+TEST_F(Find, PartButtonsOfTheModuleStayAndAPartPastTheLastIsRefusedFirst) {
+  part("Check", "PartCheck");
+  part("Check3", "PartCheck3");
+  for (const char* name : {"pbPart_1", "pbPart_7"}) {
+    Json button = Json::parse(R"({"symbol":"Btn","y":700})");
+    button["name"] = name;
+    button["x"] = name[7] == '1' ? 10 : 100;
+    module["symbols"]["Main"]["children"].array().push_back(button);
+  }
+  noMessageIntro();
+  start();
+  EXPECT_TRUE(shown("pbPart_1"));
+  EXPECT_TRUE(shown("pbPart_7"));
+  EXPECT_FALSE(shown("pbQuit"));
+  ASSERT_EQ(activity()->pState(), "PlayQuestion");
+  std::string error;
+  try {
+    click("pbPart_7");
+  } catch (const Error& e) {
+    error = e.what();
+  }
+  EXPECT_NE(error.find("has no part 7"), std::string::npos) << error;
+  // The engine still stands on its part and answers as before.
+  click(P0 + "/rbOption_" + question(P0));
+  EXPECT_EQ(activity()->pState(), "Correct");
+  ASSERT_TRUE(reach("PlayQuestion"));
+  click("pbPart_1");
+  EXPECT_TRUE(shown("mcPart_1_Check3"));
+}
+
+TEST_F(Find, ATapAnywhereInsideTheAnimationPausesIt) {
+  part("Animation", "PartAnimation");
+  addChild("Anim12", R"({"name":"mcWheel","symbol":"Mark","x":10,"y":10})");
+  noMessageIntro();
+  start();
+  ASSERT_EQ(activity()->pState(), "PlayAnimation");
+  d.advance(200);
+  click("mcPart_0_Animation/mcAnimation/mcWheel");
+  EXPECT_EQ(activity()->pState(), "Idle");
+  const int paused = frame("mcPart_0_Animation/mcAnimation");
+  d.advance(500);
+  EXPECT_EQ(frame("mcPart_0_Animation/mcAnimation"), paused);
+  click("mcPart_0_Animation/mcAnimation/mcWheel");
+  EXPECT_EQ(activity()->pState(), "PlayAnimation");
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // unscored result, and the star band and time stamp.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -188,6 +189,11 @@ TEST(StarBand, BandsOfThirtySixtyAndNinety) {
                                           {59.99, 1}, {60, 2},    {200.0 / 3, 2}, {89.99, 2},
                                           {90, 3},    {100, 3}};
   for (const auto& [score, stars] : cases) EXPECT_EQ(cOvan_Main::fStarBand(score), stars) << score;
+}
+
+TEST(StarBand, AScoreThatIsNoNumberEarnsNoStars) {
+  EXPECT_EQ(cOvan_Main::fStarBand(std::nan("")), 0);
+  EXPECT_EQ(cOvan_Main::fStarBand(0.0 / 0.0), 0);
 }
 
 TEST(TimeStamp, UtcWithTwoDigitFields) {

@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "ActivityExchange.h"
 #include "CourseCheck.h"
 #include "Error.h"
 #include "Stateful.h"
@@ -42,7 +43,8 @@ class cQuizTest : public cModule, public Stateful {
         cSys::fEndModule();
         return false;
       }
-      if (gFault != Fault::NoReady) cSys::fDispatch(mMenu, "Module_Ready", Value(this));
+      if (gFault != Fault::NoReady)
+        cSys::fDispatch(mMenu, ActivityExchange::Signal_Module_Ready, Value(this));
       return false;
     }
     if (vSignal == "Drop") {
@@ -54,7 +56,7 @@ class cQuizTest : public cModule, public Stateful {
       }
       return false;
     }
-    if (vSignal == "Play_Result") {
+    if (vSignal == ActivityExchange::Signal_Play_Result) {
       mState = "Message";
       fGetChild("pbNextActivity").as<cDisplayObject>()->pVisible(true);
       return false;
@@ -70,7 +72,7 @@ class cQuizTest : public cModule, public Stateful {
       mTyped += "1";
     } else if (name == "pbInput_Enter" && mState == "Placed" && !mTyped.empty()) {
       mState = "Result";
-      cSys::fDispatch(mMenu, "Update_Result", Value(record(false)));
+      cSys::fDispatch(mMenu, ActivityExchange::Signal_Update_Result, Value(record(false)));
     } else if (name == "pbNextActivity") {
       if (gFault != Fault::NextStays) cSys::fEndModule(Value(record(true)));
     } else {
@@ -154,7 +156,8 @@ TEST_F(CourseCheckTest, FailsAModuleThatTakesTooLong) {
 
 TEST_F(CourseCheckTest, CatchesWhatTheMenuCouldNotTake) {
   const std::vector<std::pair<Fault, std::string>> cases = {
-      {Fault::BadStars, "the result record's vStars 7 is no number of stars (state \"Result\""},
+      {Fault::BadStars,
+       "the result record's vStars 7 is not a whole number from 0 to 3 (state \"Result\""},
       {Fault::NoReady, "\"Update_Result\" came before \"Module_Ready\" (state \"Result\""},
       {Fault::NextStays, "\"pbNextActivity\" does not end the module (state \"Message\""},
       {Fault::QuitsAtStart, "ends without a result"},

@@ -1,0 +1,22 @@
+// A part player's view of its activity.
+#include "PartPlayer.h"
+
+#include "cOvan_Main.h"
+
+PartPlayer::PartPlayer(cOvan_Main& vActivity)
+    : mActivity(vActivity),
+      mState(vActivity.mState),
+      mPart(vActivity.mPart),
+      mPartN(vActivity.mPartN),
+      mCorrect(vActivity.mCorrect),
+      mQuestionList(vActivity.mQuestionList),
+      mQuestionN(vActivity.mQuestionN),
+      mAnswerList(vActivity.mAnswerList),
+      mChoice(vActivity.mChoice),
+      mChoiceList(vActivity.mChoiceList),
+      mTryN(vActivity.mTryN),
+      mScore(vActivity.mScore) {}
+
+std::size_t PartPlayer::fQuestionCount() const {
+  return mQuestionList.size();
+}
