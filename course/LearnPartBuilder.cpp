@@ -39,7 +39,8 @@ Json LearnPartBuilder::animation(Context& p, const CourseWord& w, double vW, dou
     kids.push_back(c);
   }
   std::string word = "Word_" + w.key;
-  double fontSize = TextFit::size(w.text, vW, 40, 16);
+  // Clear of the lit card's green edge.
+  double fontSize = TextFit::size(w.text, vW - 24, 40, 16);
   double capH = fontSize * 1.5;
   m.symbol(word) = Art::clip(
       1,
