@@ -38,10 +38,10 @@ Json ActivityBuilder::messages(ModuleFile& m, const CourseActivity& a) {
     Json::Array b = {
         Art::shape(Art::roundRect(0, 6, 700, 220, 40), Theme::Purple),
         Art::shape(Art::roundRect(0, 0, 700, 220, 40), Theme::White),
-        Art::at(Art::text("Part " + std::to_string(n + 1), 700, 50,
+        Art::at(Art::text("Part " + std::to_string(n + 1), 700, Art::lineHeight(30),
                           {30, Theme::Purple, true, "center"}),
                 0, 28),
-        Art::at(Art::text(mParts.of(parts[n]).instruction(parts[n]), 640, 110, Title), 30, 90)};
+        Art::at(Art::text(mParts.of(parts[n]).instruction(parts[n]), 640, 120, Title), 30, 88)};
     m.symbol(banner) = Art::clip(1, std::move(b));
     Json msg = Art::clipOnce(36, Art::popIn(banner, 162, 260, 700, 220, 36));
     kids.push_back(Art::span(Art::named(msg, "mcMessage"), f, f));
@@ -50,10 +50,11 @@ Json ActivityBuilder::messages(ModuleFile& m, const CourseActivity& a) {
   for (int stars = 0; stars <= 3; ++stars) {
     int f = static_cast<int>(parts.size()) + 1 + stars;
     labels.push_back(Json::Object{{"name", "Result_" + std::to_string(stars)}, {"frame", f}});
-    Json::Array r = {
-        Art::shape(Art::roundRect(162, 146, 700, 470, 48), Theme::Purple),
-        Art::shape(Art::roundRect(162, 140, 700, 470, 48), Theme::White),
-        Art::at(Art::text(cheers[stars], 700, 70, {48, Theme::Purple, true, "center"}), 162, 170)};
+    Json::Array r = {Art::shape(Art::roundRect(162, 146, 700, 470, 48), Theme::Purple),
+                     Art::shape(Art::roundRect(162, 140, 700, 470, 48), Theme::White),
+                     Art::at(Art::text(cheers[stars], 700, Art::lineHeight(48),
+                                       {48, Theme::Purple, true, "center"}),
+                             162, 166)};
     // The stars appear one after another, each growing into its place.
     for (int s = 0; s < 3; ++s) {
       std::string sym = Art::starSymbol(m, 130, s < stars);

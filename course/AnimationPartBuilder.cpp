@@ -45,10 +45,10 @@ Json AnimationPartBuilder::build(Context& p) {
       kids.push_back(k);
     }
     double fontSize = TextFit::size(w.text, CellW, 32, 14);
-    kids.push_back(Art::span(
-        Art::at(Art::text(w.text, CellW, fontSize * 1.5, {fontSize, Theme::Purple, true, "center"}),
-                c.x, c.y + size + 6),
-        enter + 4, frames));
+    kids.push_back(Art::span(Art::at(Art::text(w.text, CellW, Art::lineHeight(fontSize),
+                                               {fontSize, Theme::Purple, true, "center"}),
+                                     c.x, c.y + size + 6),
+                             enter + 4, frames));
   }
   Json scene = Art::named(Art::clipOnce(frames, std::move(kids)), "mcAnimation");
   return Art::clip(1, {scene});

@@ -182,7 +182,7 @@ Json Art::button(ModuleFile& vModule, const ButtonLook& b) {
     }
     if (sel) place(ring, f, f, state == 3 ? 4 : 0, Theme::Ring);
   }
-  double capH = b.fontSize * 1.5;
+  double capH = lineHeight(b.fontSize);
   if (!b.picture.empty()) {
     double ps = b.pictureSize > 0 ? b.pictureSize : std::min(w, h) * 0.7;
     double py = b.captionBelow ? (h - ps - capH) / 2 : (h - ps) / 2;

@@ -4,6 +4,7 @@
 
 #include "Art.h"
 #include "ArtPieces.h"
+#include "TextFit.h"
 #include "Theme.h"
 
 Json CheckPartBuilder::build(Context& p) {
@@ -27,7 +28,7 @@ Json CheckPartBuilder::build(Context& p) {
     look.pictureSize = size;
     look.captionBelow = captions;
     look.text = captions ? w.text : "";
-    look.fontSize = 28;
+    look.fontSize = TextFit::size(w.text, cw - 8, 28, 16);
     kids.push_back(Art::named(Art::at(Art::button(m, look), c.x, c.y), "rbOption_" + w.key));
     Json::Array marker = {Art::shape(Art::roundRect(0, 0, cw, ch, 24), Theme::Straw),
                           Art::shape(Art::star(cw / 2, ch / 2, 70, 30), Theme::Gold)};

@@ -7,6 +7,7 @@
 #include "Art.h"
 #include "ArtPieces.h"
 #include "CourseRandom.h"
+#include "TextFit.h"
 #include "Theme.h"
 
 Json KeyedPartBuilder::build(Context& p) {
@@ -27,7 +28,7 @@ Json KeyedPartBuilder::build(Context& p) {
     look.caption = Theme::Ink;
     if (words) {
       look.text = w.text;
-      look.fontSize = w.text.size() > 10 ? 34 : 44;
+      look.fontSize = TextFit::size(w.text, cw - 8, 44, 20);
     } else {
       look.picture = picture(m, w);
       look.pictureSize = Theme::PictureSize;

@@ -41,7 +41,7 @@ Json LearnPartBuilder::animation(Context& p, const CourseWord& w, double vW, dou
   std::string word = "Word_" + w.key;
   // Clear of the lit card's green edge.
   double fontSize = TextFit::size(w.text, vW - 24, 40, 16);
-  double capH = fontSize * 1.5;
+  double capH = Art::lineHeight(fontSize);
   m.symbol(word) = Art::clip(
       1,
       {Art::text(w.text, vW, capH, {fontSize, Art::darker(Theme::Green, 0.35), true, "center"})});

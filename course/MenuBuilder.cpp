@@ -256,10 +256,11 @@ Json MenuBuilder::activityPopup() {
         Art::at(Art::use(picture("Unit_" + std::to_string(u.number), u.words[0].emoji, 72)), 120,
                 134),
         f, f));
-    kids.push_back(Art::span(Art::at(Art::text("Unit " + std::to_string(u.number) + " · " + u.theme,
-                                               640, 60, {40, Purple, true, "left"}),
-                                     210, 142),
-                             f, f));
+    kids.push_back(
+        Art::span(Art::at(Art::text("Unit " + std::to_string(u.number) + " · " + u.theme, 640,
+                                    Art::lineHeight(40), {40, Purple, true, "left"}),
+                          210, 142),
+                  f, f));
     auto acts = mCourse.activitiesOf(u);
     double cw = 190, gap = 20;
     double left = 512 - (acts.size() * cw + (acts.size() - 1) * gap) / 2;

@@ -13,6 +13,8 @@
 #include "ModuleLoader.h"
 #include "Screenshot.h"
 #include "SoundProbe.h"
+#include "TextLayout.h"
+#include "TextRuns.h"
 
 namespace fs = std::filesystem;
 
@@ -418,6 +420,47 @@ TEST_F(SampleCourse, EveryActivityHoldsWhatTheFindActivityNeeds) {
   for (std::size_t i = 0; i < all.size(); ++i)
     // Each sound of the first unit plays; the rest are shared files made the same way.
     checkActivity(all[i], all[i].unit->number == 1);
+}
+
+// Every text below vSymbol whose lines, as the player lays them out, do not fit the box the
+// player clips it to, with vWhere in front.
+void cutTexts(const Symbol& vSymbol, const std::string& vWhere, std::set<std::string>& vOut) {
+  for (const auto& p : vSymbol.children) {
+    const Symbol& s = *p.symbol;
+    // Texts that are never shown (answer keys, counts) hold data, not words for the child.
+    if (!p.visible) continue;
+    if (s.type != Symbol::Type::Text || s.text.empty() || s.input) {
+      cutTexts(s, vWhere, vOut);
+      continue;
+    }
+    TextFormat f;
+    f.font = s.style.font;
+    f.size = s.style.size;
+    f.bold = s.style.bold;
+    f.italic = s.style.italic;
+    f.underline = s.style.underline;
+    f.align = s.style.align;
+    f.color = 0;
+    f.leading = 0;
+    TextRuns runs;
+    runs.reset(Graphemes(s.text).count(), f);
+    TextLayout layout(s.text, runs, s.width, s.wordWrap, false);
+    const double g = 2 * TextLayout::Gutter;
+    if (layout.textHeight() + g > s.height + 0.5 || layout.textWidth() + g > s.width + 0.5)
+      vOut.insert(vWhere + ": \"" + s.text + "\" needs " + std::to_string(layout.textWidth()) +
+                  " x " + std::to_string(layout.textHeight()) + " in " + std::to_string(s.width) +
+                  " x " + std::to_string(s.height));
+  }
+}
+
+TEST_F(SampleCourse, NoTextIsCutOff) {
+  std::set<std::string> cut;
+  cutTexts(at(*menu, "mcPopup_Activity"), "mcPopup_Activity", cut);
+  for (const auto& a : course().activities()) {
+    auto m = load(a.id + "/" + a.id);
+    cutTexts(at(*m, ""), a.id, cut);
+  }
+  for (const auto& c : cut) ADD_FAILURE() << c;
 }
 
 TEST_F(SampleCourse, PicturesArePngsOfTheirSize) {
