@@ -113,18 +113,18 @@ Json MenuBuilder::launch() {
   const unsigned colors[] = {0xff7043, 0x7e57c2, Theme::Sky, 0x66bb6a};
   for (int i = 0; i < 4; ++i) {
     std::string sym = "Launch_" + letters[i];
-    mModule->symbol(sym) =
-        Art::clip(1, {Art::at(Art::text(letters[i], 170, 200,
-                                        {160, Art::darker(colors[i], 0.35), true, "center"}),
-                              4, 8),
-                      Art::text(letters[i], 170, 200, {160, colors[i], true, "center"})});
+    mModule->symbol(sym) = Art::clip(
+        1, {Art::at(Art::text(letters[i], 170, Art::lineHeight(160),
+                              {160, Art::darker(colors[i], 0.35), true, "center"}),
+                    4, 8),
+            Art::text(letters[i], 170, Art::lineHeight(160), {160, colors[i], true, "center"})});
     for (auto& p : Art::popIn(sym, 172 + i * 170, 190, 170, 200, frames, 6 + i * 6))
       kids.push_back(p);
   }
-  kids.push_back(Art::span(
-      Art::at(Art::text("English for little ones", 1024, 60, {40, Theme::White, true, "center"}), 0,
-              420),
-      34, frames));
+  kids.push_back(Art::span(Art::at(Art::text("English for little ones", 1024, Art::lineHeight(40),
+                                             {40, Theme::White, true, "center"}),
+                                   0, 420),
+                           34, frames));
   Json clip = Art::clip(frames, std::move(kids));
   clip["loop"] = false;
   return Art::named(clip, "mcLaunch");
@@ -145,9 +145,10 @@ Json MenuBuilder::loading(bool vPortrait) {
           f, f));
     }
   if (vPortrait)
-    kids.push_back(Art::at(Art::text("Loading...", 1024, 50, Heading), 0, 430));
+    kids.push_back(Art::at(Art::text("Loading...", 1024, Art::lineHeight(40), Heading), 0, 430));
   else
-    kids.push_back(Art::at(Art::text("Loading...", 300, 50, {40, Purple, true, "left"}), 600, 360));
+    kids.push_back(Art::at(
+        Art::text("Loading...", 300, Art::lineHeight(40), {40, Purple, true, "left"}), 600, 360));
   Json clip = Art::clip(frames, std::move(kids));
   clip["autoplay"] = true;
   return Art::named(clip, vPortrait ? "mcLoading_Portrait" : "mcLoading_Landscape");
@@ -178,9 +179,11 @@ Json MenuBuilder::map() {
     kids.push_back(
         Art::shape(Art::roundRect(24, top + 24, 420, 64, 32), Art::darker(level.color, 0.35)));
     kids.push_back(Art::shape(Art::roundRect(24, top + 18, 420, 64, 32), Theme::White));
-    kids.push_back(Art::at(Art::text("Level " + std::to_string(level.number) + " · " + level.theme,
-                                     400, 50, {28, Art::darker(level.color, 0.55), true, "center"}),
-                           34, top + 26));
+    const std::string sign = "Level " + std::to_string(level.number) + " · " + level.theme;
+    const double signSize = TextFit::size(sign, 400, 28, 18);
+    kids.push_back(Art::at(Art::text(sign, 400, Art::lineHeight(signSize),
+                                     {signSize, Art::darker(level.color, 0.55), true, "center"}),
+                           34, top + 26 + (28 - signSize) / 2));
     std::string l = std::to_string(level.number);
     kids.push_back(iconButton("pbVideo_" + l, picture("Icon_Video", "🎬", 50), 464, top + 10, 80,
                               Theme::White));
@@ -214,7 +217,7 @@ Json MenuBuilder::map() {
       b.picture = picture("Unit_" + std::to_string(unit.number), unit.words[0].emoji, 72);
       b.pictureSize = 72;
       b.text = unit.theme;
-      b.fontSize = unit.theme.size() > 12 ? 15 : 18;
+      b.fontSize = TextFit::size(unit.theme, b.width - 8, 18, 11);
       b.captionBelow = true;
       Json button = Art::button(*mModule, b);
       // A padlock on the disabled frames: the unit opens when the one before it is done.
@@ -223,7 +226,7 @@ Json MenuBuilder::map() {
       // The unit's number on a badge.
       button["children"].array().push_back(Art::shape(Art::circle(18, 18, 20), Theme::White));
       button["children"].array().push_back(
-          Art::at(Art::text(std::to_string(unit.number), 40, 30,
+          Art::at(Art::text(std::to_string(unit.number), 40, Art::lineHeight(20),
                             {20, Art::darker(level.color, 0.5), true, "center"}),
                   -2, 3));
       kids.push_back(Art::named(Art::at(std::move(button), cx - 68, cy - 68), "pbUnit_" + suffix));
@@ -236,7 +239,8 @@ Json MenuBuilder::map() {
       kids.push_back(
           Art::named(Art::at(std::move(starClip), cx - w / 2, cy + 78), "mcStar_" + suffix));
     }
-  kids.push_back(Art::at(Art::text(mCourse.title, 1024, 80, {56, Purple, true, "center"}), 0, 50));
+  kids.push_back(Art::at(
+      Art::text(mCourse.title, 1024, Art::lineHeight(56), {56, Purple, true, "center"}), 0, 50));
   Json clip = Art::clip(1, std::move(kids));
   // Placed at its lowest position: level 1 at the bottom of the screen.
   return Art::named(Art::at(std::move(clip), 0, 768 - height), "mcMap");
@@ -313,7 +317,8 @@ Json MenuBuilder::mediaPopup() {
       ++f;
       labels.push_back(Json::Object{{"name", page.label}, {"frame", f}});
       std::string title = (page.kind == "Video" ? "Videos · Level " : "Songs · Level ") + l;
-      kids.push_back(Art::span(Art::at(Art::text(title, 860, 60, Heading), 82, 112), f, f));
+      kids.push_back(
+          Art::span(Art::at(Art::text(title, 860, Art::lineHeight(40), Heading), 82, 112), f, f));
       for (int item = page.first; item <= page.last; ++item) {
         std::string m = mediaId(level.number, page.kind, item);
         double y = 200 + (item - page.first) * 130;
@@ -324,10 +329,11 @@ Json MenuBuilder::mediaPopup() {
                                                page.kind == "Video" ? "🎬" : "🎵", 50)),
                               140, y + 30),
                       f, f));
-        kids.push_back(Art::span(Art::at(Art::text(mediaTitle(level.theme, page.kind, item), 380,
-                                                   80, {26, Ink, true, "left"}),
-                                         206, y + 16),
-                                 f, f));
+        kids.push_back(
+            Art::span(Art::at(Art::text(mediaTitle(level.theme, page.kind, item), 380,
+                                        2 * Art::lineHeight(26) - 4, {26, Ink, true, "left"}),
+                              206, y + 16),
+                      f, f));
         Art::ButtonLook box;
         box.width = 100;
         box.height = 84;
@@ -431,9 +437,11 @@ Json MenuBuilder::videoScreen() {
   Art::TextLook time{26, Theme::White, true, "center"};
   Json::Array control = {
       Art::shape(Art::roundRect(0, 0, 860, 90, 30), 0x3b3355),
-      Art::named(Art::at(Art::text("00:00", 100, 40, time), 10, 24), "tfPlayedTime"),
+      Art::named(Art::at(Art::text("00:00", 100, Art::lineHeight(26), time), 10, 24),
+                 "tfPlayedTime"),
       Art::named(Art::at(Art::clip(1, std::move(bar)), 130, 34), "mcVideoBar"),
-      Art::named(Art::at(Art::text("00:00", 100, 40, time), 750, 24), "tfLeftTime")};
+      Art::named(Art::at(Art::text("00:00", 100, Art::lineHeight(26), time), 750, 24),
+                 "tfLeftTime")};
   kids.push_back(Art::named(Art::at(Art::clip(1, std::move(control)), 82, 570), "mcVideoControl"));
   kids.push_back(ArtPieces::closeButton(*mModule, mPictures, 920, 14));
   return Art::named(Art::clip(1, std::move(kids)), "mcVideoPlayer");
@@ -444,7 +452,7 @@ Json::Array MenuBuilder::field(const std::string& vName, const std::string& vLab
   bool password = vName.find("password") != std::string::npos;
   Json input = Art::named(Art::at(Art::input(vW - 24, 40, 26, password), vX + 12, vY + 34), vName);
   input["tabIndex"] = vTab;
-  return {Art::at(Art::text(vLabel, vW, 36, Label), vX + 6, vY - 8),
+  return {Art::at(Art::text(vLabel, vW, Art::lineHeight(22), Label), vX + 6, vY - 8),
           Art::shape(Art::roundRect(vX, vY + 28, vW, 52, 18), Theme::White),
           Art::outline(Art::roundRect(vX, vY + 28, vW, 52, 18), Art::lighter(Purple, 0.3), 3),
           input};
@@ -452,7 +460,7 @@ Json::Array MenuBuilder::field(const std::string& vName, const std::string& vLab
 
 Json MenuBuilder::countryGroup(double vX, double vY) {
   double w = 340;
-  Json::Array kids = {Art::at(Art::text("Country", w, 36, Label), 6, -8)};
+  Json::Array kids = {Art::at(Art::text("Country", w, Art::lineHeight(22), Label), 6, -8)};
   Art::ButtonLook drop;
   drop.width = w;
   drop.height = 52;
@@ -491,12 +499,13 @@ Json MenuBuilder::countryGroup(double vX, double vY) {
   Json::Array entries;
   double y = 0;
   for (const auto& c : mCourse.countries) {
-    Json t =
-        Art::named(Art::at(Art::text(c.name, w - barW - 24, 40, {26, Ink, false, "left"}), 12, y),
-                   "ctOption_" + std::to_string(c.id));
+    Json t = Art::named(
+        Art::at(Art::text(c.name, w - barW - 24, Art::lineHeight(26), {26, Ink, false, "left"}), 12,
+                y),
+        "ctOption_" + std::to_string(c.id));
     t.object().erase("mouseEnabled");
     entries.push_back(t);
-    y += 44;
+    y += Art::lineHeight(26);
   }
   Json content = Art::named(Art::clip(1, std::move(entries)), "mcContent");
   Json list = Art::named(Art::at(Art::clip(1, {scroll, content}), 0, 84), "mcDroplist");
@@ -589,7 +598,7 @@ Json MenuBuilder::forms() {
     for (const auto& c : cs) at(c, f);
   };
   auto title = [&](const std::string& t, int f) {
-    at(Art::at(Art::text(t, 840, 60, Heading), 92, 34), f);
+    at(Art::at(Art::text(t, 840, Art::lineHeight(40), Heading), 92, 34), f);
   };
   auto hint = [&](int n, double x, double y, int f) {
     Art::ButtonLook b;
@@ -646,7 +655,8 @@ Json MenuBuilder::forms() {
       link("SignIn", "Sign in", 382, 370, 260, f);
     } else if (form == "ForgetPassword") {
       title("Forgot your password?", f);
-      at(Art::at(Art::text("Type your e-mail and we will send you a new password.", 700, 80, Body),
+      at(Art::at(Art::text("Type your e-mail and we will send you a new password.", 700,
+                           2 * Art::lineHeight(28) - 4, Body),
                  162, 96),
          f);
       all(field("tfInput_email", "E-mail", 272, 180, 480, 1), f);

@@ -455,7 +455,7 @@ void cutTexts(const Symbol& vSymbol, const std::string& vWhere, std::set<std::st
 
 TEST_F(SampleCourse, NoTextIsCutOff) {
   std::set<std::string> cut;
-  cutTexts(at(*menu, "mcPopup_Activity"), "mcPopup_Activity", cut);
+  cutTexts(at(*menu, ""), "Ovan_Menu", cut);
   for (const auto& a : course().activities()) {
     auto m = load(a.id + "/" + a.id);
     cutTexts(at(*m, ""), a.id, cut);
