@@ -102,6 +102,7 @@ void FindListenPlayer::fPlayQuestionClip(bool vFromRepeat, const std::string& vS
   const bool repeat = vFromRepeat && question && question->fHasLabel("Repeat");
   cSys::fStartPlayer(&mActivity, vSignal, clip, repeat ? Value(std::string("Repeat")) : Value(1),
                      clip->totalFrames());
+  fSayQuestion();
 }
 
 bool FindListenPlayer::fAsk() {

@@ -69,6 +69,7 @@ bool FindProgressPlayer::fAsk() {
   Scene::fShow(&questions, true);
   mActivity.pEnabled(true);
   mActivity.fPlay(questions.fGetChild("mcQuestion"));
+  fSayQuestion();
   return true;
 }
 

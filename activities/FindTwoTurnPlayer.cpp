@@ -75,6 +75,7 @@ bool FindTwoTurnPlayer::fAsk() {
   for (const auto& box : mActivity.fPartChildren("cbOption2_"))
     Scene::fEnable(box, !first && !isTicked(box));
   mActivity.fPlay(fQuestionClip());
+  fSayQuestion("Question" + fTurnMark());
   return true;
 }
 
@@ -82,6 +83,7 @@ bool FindTwoTurnPlayer::fSignal(cObject* vTarget, const std::string& vSignal, co
   (void)vTarget, (void)vData;
   if (vSignal != Find::Signal_Repeat_Question) return false;
   mActivity.fPlay(fQuestionClip(), Find::Signal_Repeat_Timer);
+  fSayQuestion("Question" + fTurnMark());
   return true;
 }
 

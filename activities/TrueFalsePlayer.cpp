@@ -95,6 +95,7 @@ bool TrueFalsePlayer::fAsk() {
   cSys::fEndTimer();
   mActivity.pEnabled(true);
   mActivity.fPlay(fClip("mcQuestions").fGetChild("mcQuestion"));
+  fSayQuestion();
   return true;
 }
 
@@ -102,6 +103,7 @@ bool TrueFalsePlayer::fSignal(cObject* vTarget, const std::string& vSignal, cons
   (void)vTarget, (void)vData;
   if (vSignal != M::Signal_Repeat_Question) return false;
   mActivity.fPlay(fClip("mcQuestions").fGetChild("mcQuestion"), M::Signal_Repeat_Timer);
+  fSayQuestion();
   return true;
 }
 

@@ -21,3 +21,8 @@ PartPlayer::PartPlayer(cOvan_Main& vActivity)
 std::size_t PartPlayer::fQuestionCount() const {
   return mQuestionList.size();
 }
+
+void PartPlayer::fSayQuestion(const std::string& vWhat) const {
+  const std::string name = mActivity.fSoundPrefix() + vWhat + "_" + mActivity.fQuestion() + ".mp3";
+  if (cSys::fGetSymbol(name)) cSys::fStartSound(&mActivity, "", name);
+}
