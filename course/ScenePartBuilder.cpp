@@ -1,10 +1,11 @@
-// The room holds three of the unit's words as things to tap; each one's own scene, drawn as a
-// look inside it with the thing big in the corner, holds the other words. A question part asks
+// The room holds three of the unit's words as things to tap; each one's own scene, the things
+// next to it, shows it in the corner and holds the other words. A question part asks
 // every thing of the room and one word inside each.
 #include "ScenePartBuilder.h"
 
 #include "Art.h"
 #include "ArtPieces.h"
+#include "TextFit.h"
 #include "Theme.h"
 
 namespace {
@@ -60,7 +61,13 @@ Json ScenePartBuilder::build(Context& p) {
     kids.push_back(
         Art::span(Art::shape(Art::roundRect(60, 120, 904, 560, 40), Art::lighter(Theme::Sky, 0.75)),
                   frame, frame));
-    kids.push_back(Art::span(Art::at(Art::use(picture(m, thing)), 80, 130), frame, frame));
+    kids.push_back(Art::span(Art::at(Art::use(picture(m, thing)), 90, 140), frame, frame));
+    const std::string caption = "Next to the " + thing.text;
+    kids.push_back(Art::span(
+        Art::at(Art::text(caption, 620, Art::lineHeight(44),
+                          {TextFit::size(caption, 620, 44, 24), Theme::Ink, true, "left"}),
+                270, 185),
+        frame, frame));
     std::size_t placed = 0;
     for (std::size_t k = things; k < p.words.size() && placed < 3; ++k, ++placed)
       option(p, kids, p.words[k], 180 + 230 * static_cast<double>(placed), 400, frame);

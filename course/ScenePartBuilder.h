@@ -11,7 +11,7 @@ class ScenePartBuilder : public PartBuilder {
   Json build(Context& vPart) override;
   std::string instruction(const std::string& vType) const override {
     return vType == "LearnWithSub" ? "Tap a thing in the room and look inside!"
-                                   : "Listen, find it, and look inside!";
+                                   : "Listen, find it, and see what is next to it!";
   }
   std::size_t optionLimit(const std::string&) const override { return 6; }
 
