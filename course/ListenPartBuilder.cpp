@@ -34,6 +34,8 @@ Json ListenPartBuilder::build(Context& p) {
     for (auto& c :
          Art::popIn(picture(m, asked), 25, 15, Theme::PictureSize, Theme::PictureSize, 24))
       show.push_back(c);
+    // Once popped in, the picture stays while the question is heard and after.
+    show.push_back(Art::span(Art::at(Art::use(picture(m, asked)), 25, 15), 25, 48));
     Json question = Art::named(Art::at(Art::clipOnce(48, std::move(show)), 412, 100), "mcQuestion");
     question["labels"] = Json::Array{Json::Object{{"name", "Repeat"}, {"frame", 24}}};
     questionFrames.push_back(Art::span(question, f, f));

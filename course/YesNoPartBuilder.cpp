@@ -39,6 +39,8 @@ Json YesNoPartBuilder::build(Context& p) {
     for (auto& c :
          Art::popIn(picture(m, shown), 135, 24, Theme::PictureSize, Theme::PictureSize, 24))
       q.push_back(c);
+    // Once popped in, the picture stays while the question is heard and after.
+    q.push_back(Art::span(Art::at(Art::use(picture(m, shown)), 135, 24), 25, 48));
     q.push_back(Art::at(Art::text(line, 400, Art::lineHeight(40),
                                   {TextFit::size(line, 400, 40, 20), Theme::Ink, true, "center"}),
                         10, 230));
