@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr double kNever = std::numeric_limits<double>::infinity();
-constexpr double kTransitInterval = 1000.0 / 60;
 constexpr int kMaxPasses = 100000;
 
 std::shared_ptr<Node> asNode(const ElementPtr& e) {
@@ -48,7 +47,6 @@ void Runtime::start(const Settings& vSettings, std::unique_ptr<Clock> vClock) {
   mExit = false;
   mDirty = true;
   mRenderCount = 0;
-  mNextClipTick = mClock->now();
 }
 
 void Runtime::stop() {
@@ -61,12 +59,7 @@ void Runtime::stop() {
   while (!mModules.empty()) endTopModule({}, false);
   mDeferred.clear();
   mDeferredHead = 0;
-  mTimers.clear();
-  mPlayers.clear();
-  mTransits.clear();
-  for (const auto& snd : mSounds) stopSound(snd);
-  mSounds.clear();
-  endMic();
+  mScheduler.clear();
   mDrag = {};
   mOver.reset(), mDown.reset(), mFocus.reset();
   while (mRoot->numChildren() > 0) mRoot->removeChild(mRoot->childAt(0).get());
@@ -79,7 +72,7 @@ void Runtime::stop() {
   mWrappers.clear();
   owned.clear();
   collect();
-  mPlayingClips.clear();
+  mScheduler.clearClips();
   mClasses.clear();
   mRoot.reset();
   mStore.reset();
@@ -125,12 +118,7 @@ void Runtime::childLeft(const std::shared_ptr<Node>& vChild) {
 }
 
 void Runtime::setPlaying(Node* vClip, bool vPlaying) {
-  if (vPlaying) {
-    if (mPlayingClips.empty()) mNextClipTick = mClock->now() + clipInterval();
-    mPlayingClips.insert(vClip);
-  } else {
-    mPlayingClips.erase(vClip);
-  }
+  mScheduler.setPlaying(vClip, vPlaying);
 }
 
 // ---- registry ----
@@ -225,16 +213,7 @@ void Runtime::purge(cObject* vObject) {
   std::erase_if(mLoaderTargets, [](const auto& t) { return t.use_count() == 1; });
   for (std::size_t i = mDeferredHead; i < mDeferred.size(); ++i)
     if (mDeferred[i].target == vObject) mDeferred[i].target = nullptr;
-  std::erase_if(mTimers, [&](const Timer& t) { return t.target == vObject; });
-  std::erase_if(mPlayers, [&](const Player& p) { return p.target == vObject; });
-  std::erase_if(mTransits,
-                [&](const Transit& t) { return t.target == vObject || t.object == vObject; });
-  std::erase_if(mSounds, [&](const Sound& s) {
-    if (s.target != vObject) return false;
-    stopSound(s);
-    return true;
-  });
-  if (mMicTake.target == vObject) mMicTake.target = nullptr;
+  mScheduler.purge(vObject);
   if (mDrag.active && (mDrag.target == vObject || mDrag.element == vObject)) mDrag = {};
   for (auto& m : mModules) {
     if (m.caller == vObject) m.caller = nullptr;
@@ -302,207 +281,14 @@ void Runtime::drain() {
 
 // ---- scheduler ----
 
-int Runtime::resolveFrame(const Node& vClip, const Value& vFrame) const {
-  if (vFrame.isNumber()) return std::clamp(vFrame.asInt(), 1, vClip.totalFrames());
-  for (const auto& l : vClip.labels())
-    if (l.name == vFrame.asText()) return l.frame;
-  throw Error("cSys.fStartPlayer() no " + vFrame.asText() + " in " + vClip.name());
-}
-
-void Runtime::startPlayer(cObject* vTarget, const std::string& vSignal, const ElementPtr& vClip,
-                          const Value& vFrom, const Value& vTo, bool vPlayOn) {
-  auto clip = asNode(vClip);
-  if (!clip) throw Error("cSys.fStartPlayer() no clip");
-  endPlayer(clip.get());
-  int from = vPlayOn ? clip->currentFrame() : resolveFrame(*clip, vFrom);
-  int to = vTo.isNull() ? from : resolveFrame(*clip, vTo);
-  if (!vPlayOn || vTo.isNull())
-    clip->gotoFrame(from, false);
-  else
-    clip->gotoFrame(clip->currentFrame(), false);
-  double interval = 1000.0 / (clip->module() ? clip->module()->frameRate : 24.0);
-  int step = to >= from ? 1 : -1;
-  // A move to one frame answers in the next pass, once that frame's children are wrapped.
-  double due = (from == to) ? mClock->now() : mClock->now() + interval;
-  mPlayers.push_back({vTarget, vSignal, clip, to, from == to ? 0 : step, interval, due, ++mSeq});
-}
-
-void Runtime::endPlayer(const Node* vClip) {
-  std::erase_if(mPlayers, [&](const Player& p) { return !vClip || p.clip.get() == vClip; });
-}
-
-void Runtime::startTimer(cObject* vTarget, const std::string& vSignal, double vMs, int vCount,
-                         double vFirstDelay) {
-  endTimer(vTarget, vSignal);
-  double first = vFirstDelay >= 0 ? vFirstDelay : vMs;
-  mTimers.push_back({vTarget, vSignal, std::max(vMs, 0.0), mClock->now() + std::max(first, 0.0),
-                     std::max(vCount, 0), 0, ++mSeq});
-}
-
-void Runtime::endTimer(cObject* vTarget, const std::string& vSignal) {
-  std::erase_if(mTimers, [&](const Timer& t) {
-    return !vTarget || (t.target == vTarget && (vSignal.empty() || t.signal == vSignal));
-  });
-}
-
-void Runtime::startSound(cObject* vTarget, const std::string& vSignal,
-                         const std::vector<std::string>& vNames, int vRepeats) {
-  if (!vSignal.empty()) endSound(vTarget, vSignal);
-  Sound s{vTarget,
-          vSignal,
-          vNames,
-          {},
-          vRepeats <= 0 || vRepeats == cSys::Repeat_Forever ? 0 : vRepeats,
-          0,
-          0,
-          ++mSeq};
-  for (const auto& n : vNames) s.files.push_back(findSound(n));
-  if (s.files.empty()) {
-    dispatch(vTarget, vSignal, {}, true);
-    return;
-  }
-  s.due = mClock->now() + mProbe.duration(s.files[0]);
-  playSound(s);
-  mSounds.push_back(std::move(s));
-}
-
-void Runtime::playSound(Sound& vSound) {
-  if (!mSoundOut) return;
-  // A playing file's end comes from the backend; a file it cannot play keeps its timed end.
-  vSound.play = mSoundOut->play(vSound.files[vSound.index]);
-  if (vSound.play >= 0) vSound.due = kNever;
-}
-
-void Runtime::stopSound(const Sound& vSound) {
-  if (mSoundOut && vSound.play >= 0) mSoundOut->stop(vSound.play);
-}
-
-void Runtime::endSound(cObject* vTarget, const std::string& vSignal) {
-  std::erase_if(mSounds, [&](const Sound& s) {
-    bool match = !vTarget || (s.target == vTarget && (vSignal.empty() || s.signal == vSignal));
-    if (match) stopSound(s);
-    return match;
-  });
-}
-
-std::vector<std::string> Runtime::playingSounds() const {
-  std::vector<std::string> out;
-  for (const auto& s : mSounds) out.push_back(s.names[s.index]);
-  return out;
-}
-
-void Runtime::startTransit(cObject* vTarget, const std::string& vSignal, cObject* vObject,
-                           const std::string& vProperty, const Easing& vEasing, double vFrom,
-                           double vTo, double vMs) {
-  std::erase_if(mTransits,
-                [&](const Transit& t) { return t.object == vObject && t.property == vProperty; });
-  double now = mClock->now();
-  vObject->fSetNumber(vProperty, vFrom);
-  mTransits.push_back({vTarget, vSignal, vObject, vProperty, vEasing, vFrom, vTo, vMs, now,
-                       now + std::min(kTransitInterval, std::max(vMs, 0.0)), ++mSeq});
-}
-
-void Runtime::endTransit(cObject* vTarget, const std::string& vSignal) {
-  std::erase_if(mTransits, [&](const Transit& t) {
-    return !vTarget || (t.target == vTarget && (vSignal.empty() || t.signal == vSignal));
-  });
-}
-
-void Runtime::fireTimer(std::size_t i) {
-  Timer& t = mTimers[i];
-  ++t.fired;
-  cObject* target = t.target;
-  std::string signal = t.signal;
-  int fired = t.fired;
-  if (t.remaining != 0 && t.fired >= t.remaining)
-    mTimers.erase(mTimers.begin() + static_cast<long>(i));
-  else
-    t.due += std::max(t.interval, 1.0);
-  deliver(target, signal, Value(fired));
-}
-
-void Runtime::firePlayer(std::size_t i) {
-  Player& p = mPlayers[i];
-  bool finished = p.step == 0;
-  if (!finished) {
-    int next = p.clip->currentFrame() + p.step;
-    p.clip->gotoFrame(next, false);
-    // gotoFrame may have started or ended players; find this one again.
-    auto it = std::find_if(mPlayers.begin(), mPlayers.end(),
-                           [&](const Player& q) { return q.seq == p.seq; });
-    if (it == mPlayers.end()) return;
-    finished = (it->step > 0 ? next >= it->to : next <= it->to);
-    if (!finished) {
-      it->due += it->interval;
-      return;
-    }
-    i = static_cast<std::size_t>(it - mPlayers.begin());
-  }
-  cObject* target = mPlayers[i].target;
-  std::string signal = mPlayers[i].signal;
-  mPlayers.erase(mPlayers.begin() + static_cast<long>(i));
-  deliver(target, signal, {});
-}
-
-void Runtime::fireTransit(std::size_t i) {
-  Transit& t = mTransits[i];
-  double elapsed = mClock->now() - t.start;
-  cObject* object = t.object;
-  std::string property = t.property;
-  if (elapsed >= t.ms) {
-    cObject* target = t.target;
-    std::string signal = t.signal;
-    double to = t.to;
-    mTransits.erase(mTransits.begin() + static_cast<long>(i));
-    object->fSetNumber(property, to);
-    deliver(target, signal, {});
-    return;
-  }
-  double v = t.easing ? t.easing(elapsed, t.ms, t.from, t.to) : t.to;
-  t.due = std::min(t.due + kTransitInterval, t.start + t.ms);
-  object->fSetNumber(property, v);
-}
-
-void Runtime::fireSound(std::size_t i) {
-  Sound& s = mSounds[i];
-  ++s.index;
-  if (s.index >= s.files.size()) {
-    s.index = 0;
-    if (s.repeats != 0 && --s.repeats == 0) {
-      cObject* target = s.target;
-      std::string signal = s.signal;
-      mSounds.erase(mSounds.begin() + static_cast<long>(i));
-      deliver(target, signal, {});
-      return;
-    }
-  }
-  s.due += std::max(mProbe.duration(s.files[s.index]), 1.0);
-  playSound(s);
-}
-
 double Runtime::clipInterval() const {
   double rate = mModules.empty() ? 24.0 : mModules.back().data->frameRate;
   return 1000.0 / rate;
 }
 
-void Runtime::tickClips() {
-  std::vector<std::shared_ptr<Node>> clips;
-  for (Node* n : mPlayingClips)
-    clips.push_back(std::static_pointer_cast<Node>(n->shared_from_this()));
-  for (auto& c : clips)
-    if (c->playing()) c->advancePlaying();
-  mNextClipTick += clipInterval();
-}
-
 double Runtime::nextDue() const {
-  double due = kNever;
-  for (const auto& t : mTimers) due = std::min(due, t.due);
-  for (const auto& p : mPlayers) due = std::min(due, p.due);
-  for (const auto& t : mTransits) due = std::min(due, t.due);
-  for (const auto& s : mSounds) due = std::min(due, s.due);
-  if (!mPlayingClips.empty()) due = std::min(due, mNextClipTick);
+  double due = mScheduler.nextDue();
   if (!mMessage.empty()) due = std::min(due, mMessageUntil);
-  if (mMicTake.active) due = std::min(due, mMicTake.due);
   if (mDeferredHead < mDeferred.size()) due = std::min(due, mClock->now());
   return due;
 }
@@ -512,68 +298,11 @@ bool Runtime::pass() {
   if (mHttp) mHttp->poll();
   drain();
   double now = mClock->now();
-  if (mSoundOut) {
-    for (int id : mSoundOut->finished())
-      for (auto& snd : mSounds)
-        if (snd.play == id) snd.play = -1, snd.due = now;
-  }
-  if (mMicTake.active && now >= mMicTake.due) {
-    cObject* target = mMicTake.target;
-    std::string signal = mMicTake.signal;
-    endMic();
-    deliver(target, signal, {});
-    drain();
-  }
-  std::uint64_t limit = mSeq;  // what this pass starts waits for the next one
-  bool fired = false;
-  while (true) {
-    // The earliest due item among those that existed when the pass began.
-    enum class Kind { None, Timer, Player, Transit, Sound, Clips } kind = Kind::None;
-    double best = kNever;
-    std::uint64_t bestSeq = 0;
-    std::size_t index = 0;
-    auto consider = [&](Kind k, double due, std::uint64_t seq, std::size_t i) {
-      if (seq > limit || due > now) return;
-      if (due < best || (due == best && seq < bestSeq))
-        best = due, bestSeq = seq, kind = k, index = i;
-    };
-    for (std::size_t i = 0; i < mTimers.size(); ++i)
-      consider(Kind::Timer, mTimers[i].due, mTimers[i].seq, i);
-    for (std::size_t i = 0; i < mPlayers.size(); ++i)
-      consider(Kind::Player, mPlayers[i].due, mPlayers[i].seq, i);
-    for (std::size_t i = 0; i < mTransits.size(); ++i)
-      consider(Kind::Transit, mTransits[i].due, mTransits[i].seq, i);
-    for (std::size_t i = 0; i < mSounds.size(); ++i)
-      consider(Kind::Sound, mSounds[i].due, mSounds[i].seq, i);
-    if (!mPlayingClips.empty()) consider(Kind::Clips, mNextClipTick, 0, 0);
-    if (kind == Kind::None) break;
-    fired = true;
-    switch (kind) {
-      case Kind::Timer:
-        fireTimer(index);
-        break;
-      case Kind::Player:
-        firePlayer(index);
-        break;
-      case Kind::Transit:
-        fireTransit(index);
-        break;
-      case Kind::Sound:
-        fireSound(index);
-        break;
-      case Kind::Clips:
-        tickClips();
-        break;
-      case Kind::None:
-        break;
-    }
-    drain();
-  }
+  bool fired = mScheduler.pass(now);
   if (!mMessage.empty() && now >= mMessageUntil) {
     mMessage.clear();
     markDirty();
   }
-  mPassSeq = mSeq;
   return fired;
 }
 
@@ -926,22 +655,4 @@ void Runtime::trace(const std::string& vText) {
   fs::create_directories(privateStorage(), ec);
   std::ofstream out(fs::path(privateStorage()) / "trace.log", std::ios::app);
   if (out) out << vText << '\n';
-}
-
-// ---- microphone ----
-
-void Runtime::startMic(cObject* vTarget, const std::string& vSignal, const std::string& vPath,
-                       double vMs) {
-  endMic();
-  if (!mMic || !mMic->start(vPath)) {
-    dispatch(vTarget, vSignal, {}, true);
-    return;
-  }
-  mMicTake = {true, vTarget, vSignal, mClock->now() + std::max(vMs, 0.0)};
-}
-
-void Runtime::endMic() {
-  if (!mMicTake.active) return;
-  mMicTake = {};
-  if (mMic) mMic->stop();
 }

@@ -19,8 +19,8 @@
 #include "Clock.h"
 #include "ModuleLoader.h"
 #include "Node.h"
+#include "Scheduler.h"
 #include "Settings.h"
-#include "SoundProbe.h"
 #include "Store.h"
 #include "cSys.h"
 
@@ -139,24 +139,40 @@ class Runtime {
   // The wrapper of vNode or of its nearest wrapped ancestor.
   cObject* wrapperFor(const Node* vNode) const;
 
-  // Delivery.
+  // Delivery. deliver hands the signal over now, nested in the caller, even with no name.
+  void deliver(cObject* vTarget, const std::string& vSignal, const Value& vData);
   void dispatch(cObject* vTarget, const std::string& vSignal, const Value& vData, bool vDeferred);
   void drain();
 
   // Scheduler.
+  Scheduler& scheduler() { return mScheduler; }
   void startPlayer(cObject* vTarget, const std::string& vSignal, const ElementPtr& vClip,
-                   const Value& vFrom, const Value& vTo, bool vPlayOn);
-  void endPlayer(const Node* vClip);
+                   const Value& vFrom, const Value& vTo, bool vPlayOn) {
+    mScheduler.startPlayer(vTarget, vSignal, vClip, vFrom, vTo, vPlayOn);
+  }
+  void endPlayer(const Node* vClip) { mScheduler.endPlayer(vClip); }
   void startTimer(cObject* vTarget, const std::string& vSignal, double vMs, int vCount,
-                  double vFirstDelay);
-  void endTimer(cObject* vTarget, const std::string& vSignal);
+                  double vFirstDelay) {
+    mScheduler.startTimer(vTarget, vSignal, vMs, vCount, vFirstDelay);
+  }
+  void endTimer(cObject* vTarget, const std::string& vSignal) {
+    mScheduler.endTimer(vTarget, vSignal);
+  }
   void startSound(cObject* vTarget, const std::string& vSignal,
-                  const std::vector<std::string>& vNames, int vRepeats);
-  void endSound(cObject* vTarget, const std::string& vSignal);
+                  const std::vector<std::string>& vNames, int vRepeats) {
+    mScheduler.startSound(vTarget, vSignal, vNames, vRepeats);
+  }
+  void endSound(cObject* vTarget, const std::string& vSignal) {
+    mScheduler.endSound(vTarget, vSignal);
+  }
   void startTransit(cObject* vTarget, const std::string& vSignal, cObject* vObject,
                     const std::string& vProperty, const Easing& vEasing, double vFrom, double vTo,
-                    double vMs);
-  void endTransit(cObject* vTarget, const std::string& vSignal);
+                    double vMs) {
+    mScheduler.startTransit(vTarget, vSignal, vObject, vProperty, vEasing, vFrom, vTo, vMs);
+  }
+  void endTransit(cObject* vTarget, const std::string& vSignal) {
+    mScheduler.endTransit(vTarget, vSignal);
+  }
   // Runs one pass over what is due now; returns whether anything fired.
   bool pass();
   // Passes until nothing is due at the current time.
@@ -166,10 +182,15 @@ class Runtime {
   // Moves a virtual clock on by vMs, firing everything due on the way in time order.
   void advance(double vMs);
   // Records into vPath (in private storage) until endMic or vMs; vSignal answers at the limit.
-  void startMic(cObject* vTarget, const std::string& vSignal, const std::string& vPath, double vMs);
-  void endMic();
+  void startMic(cObject* vTarget, const std::string& vSignal, const std::string& vPath,
+                double vMs) {
+    mScheduler.startMic(vTarget, vSignal, vPath, vMs);
+  }
+  void endMic() { mScheduler.endMic(); }
   // Sounds whose timing the runtime keeps (the silent backend): name of each playing sound.
-  std::vector<std::string> playingSounds() const;
+  std::vector<std::string> playingSounds() const { return mScheduler.playingSounds(); }
+  // The time of one frame of the top module, at which clips that play by themselves move.
+  double clipInterval() const;
 
   // Drags.
   void startDrag(cObject* vTarget, const std::string& vDrag, const std::string& vDrop,
@@ -254,48 +275,6 @@ class Runtime {
     std::string signal;
     Value data;
   };
-  struct Timer {
-    cObject* target;
-    std::string signal;
-    double interval, due;
-    int remaining;  // 0: until ended
-    int fired = 0;
-    std::uint64_t seq;
-  };
-  struct Player {
-    cObject* target;
-    std::string signal;
-    std::shared_ptr<Node> clip;
-    int to, step;
-    double interval, due;
-    std::uint64_t seq;
-  };
-  struct Transit {
-    cObject* target;
-    std::string signal;
-    cObject* object;
-    std::string property;
-    Easing easing;
-    double from, to, ms, start, due;
-    std::uint64_t seq;
-  };
-  struct Sound {
-    cObject* target;
-    std::string signal;
-    std::vector<std::string> names;
-    std::vector<std::string> files;
-    int repeats;  // 0: until ended
-    std::size_t index = 0;
-    double due;
-    std::uint64_t seq;
-    int play = -1;  // the sound backend's play of the current file
-  };
-  struct MicTake {
-    bool active = false;
-    cObject* target = nullptr;
-    std::string signal;
-    double due = 0;
-  };
   struct Drag {
     bool active = false;
     cObject* target = nullptr;
@@ -312,22 +291,12 @@ class Runtime {
     std::string mode;
   };
 
-  void deliver(cObject* vTarget, const std::string& vSignal, const Value& vData);
   void destroyWrappers(Node* vNode);
   void collect();
   void endTopModule(const Value& vData, bool vAnswer);
   std::shared_ptr<ModuleData> loadModule(const std::string& vClass, const std::string& vFile);
   std::shared_ptr<Node> pickIn(const std::shared_ptr<Node>& vContainer, Point vLocal) const;
-  int resolveFrame(const Node& vClip, const Value& vFrame) const;
   void sendPointer(const std::shared_ptr<Node>& vNode, const std::string& vSignal);
-  void fireTimer(std::size_t i);
-  void firePlayer(std::size_t i);
-  void fireTransit(std::size_t i);
-  void fireSound(std::size_t i);
-  void playSound(Sound& vSound);
-  void stopSound(const Sound& vSound);
-  void tickClips();
-  double clipInterval() const;
 
   Settings mSettings;
   struct Preload {
@@ -342,7 +311,6 @@ class Runtime {
   std::unique_ptr<SoundBackend> mSoundOut;
   std::unique_ptr<MicBackend> mMic;
   std::unique_ptr<SecretBackend> mSecrets;
-  MicTake mMicTake;
   std::unique_ptr<Store> mStore;
   std::shared_ptr<Node> mRoot;
   std::unordered_map<const cObject*, Registered> mWrappers;
@@ -358,15 +326,7 @@ class Runtime {
   std::vector<Pending> mDeferred;
   std::size_t mDeferredHead = 0;
   std::vector<std::shared_ptr<cObject*>> mLoaderTargets;
-  std::vector<Timer> mTimers;
-  std::vector<Player> mPlayers;
-  std::vector<Transit> mTransits;
-  std::vector<Sound> mSounds;
-  std::unordered_set<Node*> mPlayingClips;
-  double mNextClipTick = 0;
-  std::uint64_t mSeq = 0;
-  std::uint64_t mPassSeq = 0;
-  SoundProbe mProbe;
+  Scheduler mScheduler{*this};
 
   Drag mDrag;
   Point mMouse;
