@@ -29,7 +29,11 @@ Scheduler::Scheduler(Runtime& vRuntime) : mRuntime(vRuntime) {
   mItems.push_back(std::move(clips));
 }
 
-Scheduler::~Scheduler() = default;
+Scheduler::~Scheduler() {
+  // A player may hold the last hold on a playing clip, which leaves the tick as it goes.
+  for (auto& item : mItems)
+    if (item.get() != mClips) item.reset();
+}
 
 double Scheduler::now() const {
   return mRuntime.clock().now();
