@@ -8,6 +8,7 @@
 
 #include "Error.h"
 #include "Main.h"
+#include "ModuleLoader.h"
 #include "PdfPrinter.h"
 #include "Player.h"
 #include "Runtime.h"

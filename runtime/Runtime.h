@@ -1,27 +1,23 @@
-// The one loop behind cSys: the stage, the wrapper registry, signal delivery, the scheduler
-// (timers, players, transitions, sounds, playing clips), pointer and keyboard input, modules, the
-// store, messages and trace. One thread; everything that waits reads the clock.
+// The one loop behind cSys: the stage, its backends and signal delivery, with the jobs handed to
+// their parts (the wrapper registry, the scheduler, input, the module host). One thread;
+// everything that waits reads the clock.
 #pragma once
 
-#include <deque>
 #include <functional>
-#include <future>
-#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Clock.h"
-#include "ModuleLoader.h"
+#include "Input.h"
+#include "ModuleHost.h"
 #include "Node.h"
 #include "Scheduler.h"
 #include "Settings.h"
 #include "Store.h"
+#include "WrapperRegistry.h"
 #include "cSys.h"
 
 class cObject;
@@ -98,6 +94,7 @@ class Runtime {
   bool started() const { return mRoot != nullptr; }
 
   Node* stageRoot() const { return mRoot.get(); }
+  const std::shared_ptr<Node>& rootNode() const { return mRoot; }
   const Settings& settings() const { return mSettings; }
   Clock& clock() { return *mClock; }
   void setDisplay(std::unique_ptr<Display> v) { mDisplay = std::move(v); }
@@ -125,19 +122,22 @@ class Runtime {
   void setPlaying(Node* vClip, bool vPlaying);
 
   // Registry.
-  cObject* create(const ElementPtr& vElement);
-  void addObject(cObject* vObject, const ElementPtr& vElement);
-  void removeObject(cObject* vObject, const ElementPtr& vElement);
+  WrapperRegistry& registry() { return mRegistry; }
+  cObject* create(const ElementPtr& vElement) { return mRegistry.create(vElement); }
+  void addObject(cObject* vObject, const ElementPtr& vElement) {
+    mRegistry.addObject(vObject, vElement);
+  }
+  void removeObject(cObject* vObject, const ElementPtr&) { mRegistry.removeObject(vObject); }
   cObject* objectOf(const Node* vNode) const { return vNode ? vNode->wrapper : nullptr; }
-  ElementPtr elementOf(const cObject* vObject) const;
-  void disableDtor(bool v) { mDtorDisabled = v; }
-  void forget(cObject* vObject);
+  ElementPtr elementOf(const cObject* vObject) const { return mRegistry.elementOf(vObject); }
+  void disableDtor(bool v) { mRegistry.disableDtor(v); }
+  void forget(cObject* vObject) { mRegistry.forget(vObject); }
   // Drops every queued or running thing aimed at vObject.
   void purge(cObject* vObject);
   // A target for a network answer that reads null once the target is gone.
   std::shared_ptr<cObject*> loaderTarget(cObject* vTarget);
   // The wrapper of vNode or of its nearest wrapped ancestor.
-  cObject* wrapperFor(const Node* vNode) const;
+  cObject* wrapperFor(const Node* vNode) const { return mRegistry.wrapperFor(vNode); }
 
   // Delivery. deliver hands the signal over now, nested in the caller, even with no name.
   void deliver(cObject* vTarget, const std::string& vSignal, const Value& vData);
@@ -194,52 +194,59 @@ class Runtime {
 
   // Drags.
   void startDrag(cObject* vTarget, const std::string& vDrag, const std::string& vDrop,
-                 const Definition& vCursor, cObject* vElement);
-  void endDrag();
-  cObject* dragObject() const { return mDrag.active ? mDrag.element : nullptr; }
-  Point dragOldPos() const { return mDrag.oldPos; }
-  Point dragOffset() const;
+                 const Definition& vCursor, cObject* vElement) {
+    mInput.startDrag(vTarget, vDrag, vDrop, vCursor, vElement);
+  }
+  void endDrag() { mInput.endDrag(); }
+  cObject* dragObject() const { return mInput.dragObject(); }
+  Point dragOldPos() const { return mInput.dragOldPos(); }
+  Point dragOffset() const { return mInput.dragOffset(); }
 
   // Input, in stage coordinates.
-  void pointerMove(Point vStage);
-  void pointerDown(Point vStage);
-  void pointerUp(Point vStage);
-  void keyDown(const std::string& vKey, const std::string& vText);
-  void keyUp(const std::string& vKey);
-  Point mouse() const { return mMouse; }
-  ElementPtr over() const { return mOver; }
-  ElementPtr down() const { return mDown; }
-  ElementPtr focus() const { return mFocus; }
-  void setFocus(const std::shared_ptr<Node>& vNode);
+  Input& input() { return mInput; }
+  void pointerMove(Point vStage) { mInput.pointerMove(vStage); }
+  void pointerDown(Point vStage) { mInput.pointerDown(vStage); }
+  void pointerUp(Point vStage) { mInput.pointerUp(vStage); }
+  void keyDown(const std::string& vKey, const std::string& vText) { mInput.keyDown(vKey, vText); }
+  void keyUp(const std::string& vKey) { mInput.keyUp(vKey); }
+  Point mouse() const { return mInput.mouse(); }
+  ElementPtr over() const { return mInput.over(); }
+  ElementPtr down() const { return mInput.down(); }
+  ElementPtr focus() const { return mInput.focus(); }
+  void setFocus(const std::shared_ptr<Node>& vNode) { mInput.setFocus(vNode); }
   // The element that takes pointer input at a stage point.
-  std::shared_ptr<Node> pick(Point vStage) const;
+  std::shared_ptr<Node> pick(Point vStage) const { return mInput.pick(vStage); }
 
   // Modules.
-  void registerClass(const ClassDefinition& vClass);
-  const ClassDefinition* findClass(const std::string& vName) const;
+  ModuleHost& modules() { return mModules; }
+  void registerClass(const ClassDefinition& vClass) { mModules.registerClass(vClass); }
+  const ClassDefinition* findClass(const std::string& vName) const {
+    return mModules.findClass(vName);
+  }
   void startModule(const std::string& vClass, const std::string& vFile, const std::string& vMode,
-                   cObject* vCaller, const std::string& vSignal);
+                   cObject* vCaller, const std::string& vSignal) {
+    mModules.startModule(vClass, vFile, vMode, vCaller, vSignal);
+  }
   // Starts reading a course module on a thread of its own, for the next start of that file to
   // take: the menu's is read while the window and the sound open.
-  void preloadModule(const std::string& vFile);
-  void endModule(const Value& vData);
-  void startLoader(cObject* vTarget, const std::string& vSignal, const std::string& vFile);
-  std::size_t moduleCount() const { return mModules.size(); }
-  cObject* topModule() const { return mModules.empty() ? nullptr : mModules.back().controller; }
-  // The running modules' controllers, from the bottom up.
-  std::vector<cObject*> controllers() const {
-    std::vector<cObject*> out;
-    for (const auto& m : mModules)
-      if (m.controller) out.push_back(m.controller);
-    return out;
+  void preloadModule(const std::string& vFile) { mModules.preloadModule(vFile); }
+  void endModule(const Value& vData) { mModules.endModule(vData); }
+  void startLoader(cObject* vTarget, const std::string& vSignal, const std::string& vFile) {
+    mModules.startLoader(vTarget, vSignal, vFile);
   }
+  std::size_t moduleCount() const { return mModules.moduleCount(); }
+  cObject* topModule() const { return mModules.topModule(); }
+  // The running modules' controllers, from the bottom up.
+  std::vector<cObject*> controllers() const { return mModules.controllers(); }
   void exit() { mExit = true; }
   bool exitRequested() const { return mExit; }
   // A symbol of a loaded module, from the top module down.
   std::shared_ptr<const Symbol> findSymbol(const std::string& vName,
-                                           const ModuleData** vOwner = nullptr) const;
+                                           const ModuleData** vOwner = nullptr) const {
+    return mModules.findSymbol(vName, vOwner);
+  }
   // The file of a sound by name: a sound symbol, a file in a module's folder, or a recording.
-  std::string findSound(const std::string& vName) const;
+  std::string findSound(const std::string& vName) const { return mModules.findSound(vName); }
 
   // Store, messages, trace, cursor, random.
   Store& store();
@@ -266,45 +273,13 @@ class Runtime {
   std::vector<std::string>& recordedSignals() { return mRecorded; }
 
  private:
-  struct Registered {
-    ElementPtr element;
-    std::unique_ptr<cObject> owner;
-  };
   struct Pending {
     cObject* target;
     std::string signal;
     Value data;
   };
-  struct Drag {
-    bool active = false;
-    cObject* target = nullptr;
-    cObject* element = nullptr;
-    std::string drag, drop;
-    Point oldPos, startMouse;
-  };
-  struct RunningModule {
-    std::shared_ptr<ModuleData> data;
-    std::shared_ptr<Node> root;
-    cObject* controller = nullptr;
-    cObject* caller = nullptr;
-    std::string signal;
-    std::string mode;
-  };
-
-  void destroyWrappers(Node* vNode);
-  void collect();
-  void endTopModule(const Value& vData, bool vAnswer);
-  std::shared_ptr<ModuleData> loadModule(const std::string& vClass, const std::string& vFile);
-  std::shared_ptr<Node> pickIn(const std::shared_ptr<Node>& vContainer, Point vLocal) const;
-  void sendPointer(const std::shared_ptr<Node>& vNode, const std::string& vSignal);
 
   Settings mSettings;
-  struct Preload {
-    std::future<std::shared_ptr<ModuleData>> data;
-    std::thread reader;
-  };
-  std::map<std::string, Preload> mPreloads;
-  std::vector<std::thread> mReaders;  // readers whose module was taken, still giving pages back
   std::unique_ptr<Clock> mClock;
   std::unique_ptr<Display> mDisplay;
   std::unique_ptr<HttpBackend> mHttp;
@@ -313,12 +288,6 @@ class Runtime {
   std::unique_ptr<SecretBackend> mSecrets;
   std::unique_ptr<Store> mStore;
   std::shared_ptr<Node> mRoot;
-  std::unordered_map<const cObject*, Registered> mWrappers;
-  std::vector<std::unique_ptr<cObject>> mGraveyard;
-  // A deque, since loaded modules keep pointers to their class: a module's controller may make
-  // more classes known while it is being built (the menu its activity classes).
-  std::deque<ClassDefinition> mClasses;
-  bool mDtorDisabled = false;
   bool mDirty = true;
   int mRenderCount = 0;
   int mDepth = 0;
@@ -326,12 +295,10 @@ class Runtime {
   std::vector<Pending> mDeferred;
   std::size_t mDeferredHead = 0;
   std::vector<std::shared_ptr<cObject*>> mLoaderTargets;
+  WrapperRegistry mRegistry{*this};
   Scheduler mScheduler{*this};
-
-  Drag mDrag;
-  Point mMouse;
-  std::shared_ptr<Node> mOver, mDown, mFocus;
-  std::vector<RunningModule> mModules;
+  Input mInput{*this};
+  ModuleHost mModules{*this};
   bool mExit = false;
 
   std::string mMessage;
