@@ -85,7 +85,7 @@ void ModuleHost::startModule(const std::string& vClass, const std::string& vFile
   if (!data->classDef)
     throw Error("cSys.fStartModule() " + vFile + " names no known controller class \"" +
                 data->className + "\"");
-  auto root = Node::instantiate(data, data->symbol(data->rootName), nullptr);
+  auto root = Node::instantiate(data, data->symbol(data->rootName), nullptr, &mRuntime);
   root->url = data->url;
   root->setName(data->rootName);
   if (vMode != cBase::StartAs_Gosub && !mModules.empty()) endTopModule({}, false);
@@ -129,7 +129,7 @@ void ModuleHost::endModule(const Value& vData) {
 void ModuleHost::startLoader(cObject* vTarget, const std::string& vSignal,
                              const std::string& vFile) {
   auto data = loadModule("", vFile);
-  auto root = Node::instantiate(data, data->symbol(data->rootName), nullptr);
+  auto root = Node::instantiate(data, data->symbol(data->rootName), nullptr, &mRuntime);
   root->url = data->url;
   root->setName(data->rootName);
   mRuntime.dispatch(vTarget, vSignal, Value(ElementPtr(root)), true);

@@ -33,7 +33,7 @@ void Runtime::start(const Settings& vSettings, std::unique_ptr<Clock> vClock) {
   stop();
   mSettings = vSettings;
   mClock = std::move(vClock);
-  mRoot = std::make_shared<Node>(ElementKind::Container, nullptr, nullptr);
+  mRoot = std::make_shared<Node>(ElementKind::Container, nullptr, nullptr, this);
   mRoot->setName("Main");
   mRegistry.reserve(1 << 15);
   mExit = false;

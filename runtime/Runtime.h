@@ -83,7 +83,7 @@ class SecretBackend {
   virtual void remove(const std::string& vKey) = 0;
 };
 
-class Runtime {
+class Runtime final : public Stage {
  public:
   static Runtime& get();
 
@@ -109,17 +109,18 @@ class Runtime {
   SecretBackend* secrets() { return mSecrets.get(); }
 
   // Redrawing.
-  void markDirty() { mDirty = true; }
+  void markDirty() override { mDirty = true; }
   bool dirty() const { return mDirty; }
   // Draws when something changed; returns whether it drew.
   bool render();
   int renderCount() const { return mRenderCount; }
 
-  // Tree hooks from the elements.
-  void childJoined(const std::shared_ptr<Node>& vChild);
-  void childLeaving(const std::shared_ptr<Node>& vChild);
-  void childLeft(const std::shared_ptr<Node>& vChild);
-  void setPlaying(Node* vClip, bool vPlaying);
+  // The stage's hooks, from the elements on it.
+  void childJoined(const std::shared_ptr<Node>& vChild) override;
+  void childLeaving(const std::shared_ptr<Node>& vChild) override;
+  void childLeft(const std::shared_ptr<Node>& vChild) override;
+  void setPlaying(Node* vClip, bool vPlaying) override;
+  const Node* root() const override { return mRoot.get(); }
 
   // Registry.
   WrapperRegistry& registry() { return mRegistry; }
