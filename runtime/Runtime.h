@@ -11,77 +11,21 @@
 #include <vector>
 
 #include "Clock.h"
+#include "Display.h"
+#include "HttpBackend.h"
 #include "Input.h"
+#include "MicBackend.h"
 #include "ModuleHost.h"
 #include "Node.h"
 #include "Scheduler.h"
+#include "SecretBackend.h"
 #include "Settings.h"
+#include "SoundBackend.h"
 #include "Store.h"
 #include "WrapperRegistry.h"
 #include "cSys.h"
 
 class cObject;
-
-// A display backend: the window, or nothing at all (headless). Called once per redraw.
-class Display {
- public:
-  virtual ~Display() = default;
-  virtual void present(const Node& vRoot) = 0;
-};
-
-// An HTTP backend: starts requests and later reports their progress and ends through the
-// callbacks, always on the loop thread (from poll).
-class HttpBackend {
- public:
-  struct Request {
-    std::string url;
-    bool asBytes = false;
-    FormFields fields;
-    std::function<void(double)> progress;
-    std::function<void(bool ok, Bytes body, std::string error)> done;
-  };
-  virtual ~HttpBackend() = default;
-  virtual int start(Request vRequest) = 0;
-  virtual void cancel(int vId) = 0;
-  virtual void poll() = 0;
-  virtual bool busy() const = 0;
-  // Blocks until a transfer has news or vMaxMs pass, so that a loop on a virtual clock lets the
-  // network keep up with it instead of racing through its timeouts.
-  virtual void wait(int vMaxMs) { (void)vMaxMs; }
-};
-
-// A sound output. The runtime hears of plays that ended through finished(), once per pass.
-class SoundBackend {
- public:
-  virtual ~SoundBackend() = default;
-  // Starts vFile; returns the play's id, or -1 when it cannot be played (the runtime then keeps
-  // its time silently).
-  virtual int play(const std::string& vFile) = 0;
-  virtual void stop(int vId) = 0;
-  // The plays that ended by themselves since the last call.
-  virtual std::vector<int> finished() = 0;
-};
-
-// A microphone recording into WAV files.
-class MicBackend {
- public:
-  virtual ~MicBackend() = default;
-  // The SetupMic_ code for recording into vFolder.
-  virtual int check(const std::string& vFolder) = 0;
-  virtual bool start(const std::string& vPath) = 0;
-  // Ends the recording and writes its file.
-  virtual void stop() = 0;
-};
-
-// Protected storage for secrets, where the platform has one.
-class SecretBackend {
- public:
-  virtual ~SecretBackend() = default;
-  virtual bool available() const = 0;
-  virtual std::optional<std::string> get(const std::string& vKey) = 0;
-  virtual bool set(const std::string& vKey, const std::string& vValue) = 0;
-  virtual void remove(const std::string& vKey) = 0;
-};
 
 class Runtime final : public Stage {
  public:
