@@ -1,6 +1,5 @@
-// The one loop behind cSys: the stage, its backends and signal delivery, with the jobs handed to
-// their parts (the wrapper registry, the scheduler, input, the module host). One thread;
-// everything that waits reads the clock.
+// The one loop behind cSys: the stage, its backends and signal delivery; the registry, the
+// scheduler, input and the module host do the rest. One thread; what waits reads the clock.
 #pragma once
 
 #include <functional>
@@ -90,7 +89,6 @@ class Runtime final : public Stage {
   void drain();
 
   // Scheduler.
-  Scheduler& scheduler() { return mScheduler; }
   void startPlayer(cObject* vTarget, const std::string& vSignal, const ElementPtr& vClip,
                    const Value& vFrom, const Value& vTo, bool vPlayOn) {
     mScheduler.startPlayer(vTarget, vSignal, vClip, vFrom, vTo, vPlayOn);
@@ -148,7 +146,6 @@ class Runtime final : public Stage {
   Point dragOffset() const { return mInput.dragOffset(); }
 
   // Input, in stage coordinates.
-  Input& input() { return mInput; }
   void pointerMove(Point vStage) { mInput.pointerMove(vStage); }
   void pointerDown(Point vStage) { mInput.pointerDown(vStage); }
   void pointerUp(Point vStage) { mInput.pointerUp(vStage); }
@@ -163,7 +160,6 @@ class Runtime final : public Stage {
   std::shared_ptr<Node> pick(Point vStage) const { return mInput.pick(vStage); }
 
   // Modules.
-  ModuleHost& modules() { return mModules; }
   void registerClass(const ClassDefinition& vClass) { mModules.registerClass(vClass); }
   const ClassDefinition* findClass(const std::string& vName) const {
     return mModules.findClass(vName);

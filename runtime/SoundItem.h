@@ -1,6 +1,5 @@
-// A sound: plays named sounds in turn, the list a given number of times or until it is ended,
-// and answers after the last. Its end comes from the sound output, or from the file's length
-// when nothing plays it.
+// A sound: named sounds in turn, the list a given number of times or until ended, then the
+// answer. A file ends when the output says so, or after its length when nothing plays it.
 #pragma once
 
 #include <string>
