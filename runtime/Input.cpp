@@ -124,25 +124,28 @@ void Input::setFocus(const std::shared_ptr<Node>& vNode) {
   sendPointer(vNode, cBase::Signal_FocusIn);
 }
 
+void Input::moveFocusOn() {
+  // Keyboard focus moves through the tab order: tab indices first, then tree order.
+  std::vector<std::shared_ptr<Node>> order;
+  std::function<void(const std::shared_ptr<Node>&)> walk = [&](const std::shared_ptr<Node>& n) {
+    if (!n->visible()) return;
+    if (n->tabEnabled()) order.push_back(n);
+    for (const auto& c : n->children()) walk(c);
+  };
+  walk(mRuntime.rootNode());
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    int ia = a->tabIndex() < 0 ? std::numeric_limits<int>::max() : a->tabIndex();
+    int ib = b->tabIndex() < 0 ? std::numeric_limits<int>::max() : b->tabIndex();
+    return ia < ib;
+  });
+  if (order.empty()) return;
+  auto it = std::find(order.begin(), order.end(), mFocus);
+  setFocus(it == order.end() || ++it == order.end() ? order.front() : *it);
+}
+
 void Input::keyDown(const std::string& vKey, const std::string& vText) {
   if (vKey == "Tab") {
-    // Keyboard focus moves through the tab order: tab indices first, then tree order.
-    std::vector<std::shared_ptr<Node>> order;
-    std::function<void(const std::shared_ptr<Node>&)> walk = [&](const std::shared_ptr<Node>& n) {
-      if (!n->visible()) return;
-      if (n->tabEnabled()) order.push_back(n);
-      for (const auto& c : n->children()) walk(c);
-    };
-    walk(mRuntime.rootNode());
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-      int ia = a->tabIndex() < 0 ? std::numeric_limits<int>::max() : a->tabIndex();
-      int ib = b->tabIndex() < 0 ? std::numeric_limits<int>::max() : b->tabIndex();
-      return ia < ib;
-    });
-    if (!order.empty()) {
-      auto it = std::find(order.begin(), order.end(), mFocus);
-      setFocus(it == order.end() || ++it == order.end() ? order.front() : *it);
-    }
+    moveFocusOn();
     mRuntime.drain();
     return;
   }

@@ -54,6 +54,7 @@ class Input {
 
   std::shared_ptr<Node> pickIn(const std::shared_ptr<Node>& vContainer, Point vLocal) const;
   void sendPointer(const std::shared_ptr<Node>& vNode, const std::string& vSignal);
+  // The focus to the next element of the tab order (Tab).
   void moveFocusOn();
 
   Runtime& mRuntime;
