@@ -100,10 +100,16 @@ void WrapperRegistry::forget(cObject* vObject) {
 
 void WrapperRegistry::collect(int vDepth) {
   if (vDepth > 0) return;
+  // The dead go in turns, since their destructors may remove more; both lists keep their room
+  // from turn to turn, so that a large module's end does not give pages back only to take
+  // them again. A destructor that drains while a turn is freed leaves it to the outer call.
+  if (mCollecting) return;
+  mCollecting = true;
   while (!mGraveyard.empty()) {
-    auto dead = std::move(mGraveyard);
-    dead.clear();
+    mDying.swap(mGraveyard);
+    mDying.clear();
   }
+  mCollecting = false;
 }
 
 void WrapperRegistry::clear() {

@@ -46,5 +46,7 @@ class WrapperRegistry {
   Runtime& mRuntime;
   std::unordered_map<const cObject*, Registered> mWrappers;
   std::vector<std::unique_ptr<cObject>> mGraveyard;
+  std::vector<std::unique_ptr<cObject>> mDying;  // the turn being freed
+  bool mCollecting = false;
   bool mDtorDisabled = false;
 };
