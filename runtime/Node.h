@@ -189,8 +189,6 @@ class Node final : public Element {
   // The text box (text elements), as the artwork gave it or as set through width and height.
   Rect textBox() const { return {0, 0, textRead().boxWidth, textRead().boxHeight}; }
 
-  // The stage the element stands on, given when it is made and passed on to what joins it.
-  Stage* stage() const { return mStage; }
   // Marks the stage for redrawing: something the element shows changed.
   void touch() const;
 
@@ -256,6 +254,7 @@ class Node final : public Element {
   int mTabIndex = -1;
   int mFrame = 1;
   bool mPlaying = false;
+  // The stage the element stands on, given when it is made and passed on to what joins it.
   Stage* mStage;
   std::unique_ptr<TextState> mTextState;
   // Containers: made on the first use of graphics().
