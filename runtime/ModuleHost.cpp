@@ -2,8 +2,16 @@
 // module stack's starts and ends, and finding symbols and sounds from the top module down.
 #include "ModuleHost.h"
 
-#if defined(__GLIBC__)
+// Under AddressSanitizer the heap is the sanitizer's: glibc's arenas hold nothing to give back,
+// and trimming them before they are set up crashes the reading thread.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OVAN_ASAN
+#endif
+#endif
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(OVAN_ASAN)
 #include <malloc.h>
+#define OVAN_TRIM_HEAP
 #endif
 
 #include <algorithm>
@@ -70,7 +78,7 @@ void ModuleHost::preloadModule(const std::string& vFile) {
         } catch (...) {
           promise.set_exception(std::current_exception());
         }
-#if defined(__GLIBC__)
+#if defined(OVAN_TRIM_HEAP)
         // The parsed document was freed in this thread's own heap, which the loop never
         // allocates from: its pages go back, after the module is handed over.
         malloc_trim(0);
