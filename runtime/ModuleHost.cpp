@@ -115,9 +115,9 @@ void ModuleHost::startModule(const std::string& vClass, const std::string& vFile
   mRuntime.dispatch(controller, cBase::Signal_Start, vCaller ? Value(vCaller) : Value(), true);
 }
 
-void ModuleHost::endTopModule(const Value& vData, bool vAnswer) {
+void ModuleHost::endTopModule(const Value& vData, bool vAnswer, bool vTellEnd) {
   RunningModule m = mModules.back();
-  if (m.controller) mRuntime.deliver(m.controller, cBase::Signal_End, {});
+  if (m.controller && vTellEnd) mRuntime.deliver(m.controller, cBase::Signal_End, {});
   // "End" may have started another module on top; end this one wherever it stands.
   auto it = std::find_if(mModules.begin(), mModules.end(),
                          [&](const RunningModule& r) { return r.root == m.root; });
@@ -132,6 +132,17 @@ void ModuleHost::endTopModule(const Value& vData, bool vAnswer) {
 
 void ModuleHost::endModule(const Value& vData) {
   if (!mModules.empty()) endTopModule(vData, true);
+}
+
+bool ModuleHost::endFaulted(const std::string& vWhy) {
+  if (mModules.size() < 2) return false;
+  const RunningModule& top = mModules.back();
+  if (top.mode != cBase::StartAs_Gosub || !top.caller || top.signal.empty()) return false;
+  const std::string fault = (top.data ? top.data->url + ": " : std::string()) + vWhy;
+  mRuntime.trace("module ended on a fault: " + fault);
+  // The faulty controller hears nothing more: "End" could raise the fault again.
+  endTopModule(Value(fault), true, false);
+  return true;
 }
 
 void ModuleHost::startLoader(cObject* vTarget, const std::string& vSignal,

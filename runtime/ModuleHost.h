@@ -29,6 +29,10 @@ class ModuleHost {
   // take: the menu's is read while the window and the sound open.
   void preloadModule(const std::string& vFile);
   void endModule(const Value& vData);
+  // A fault vWhy came while the top module runs: when another module started it and waits for
+  // its end, it ends without hearing "End", and its caller's answer carries the text of the
+  // fault (its file first). False when the top module runs on its own.
+  bool endFaulted(const std::string& vWhy);
   void startLoader(cObject* vTarget, const std::string& vSignal, const std::string& vFile);
   std::size_t moduleCount() const { return mModules.size(); }
   cObject* topModule() const { return mModules.empty() ? nullptr : mModules.back().controller; }
@@ -64,7 +68,7 @@ class ModuleHost {
     std::thread reader;
   };
 
-  void endTopModule(const Value& vData, bool vAnswer);
+  void endTopModule(const Value& vData, bool vAnswer, bool vTellEnd = true);
   std::shared_ptr<ModuleData> loadModule(const std::string& vClass, const std::string& vFile);
 
   Runtime& mRuntime;

@@ -120,7 +120,23 @@ std::shared_ptr<cObject*> Runtime::loaderTarget(cObject* vTarget) {
 
 void Runtime::deliver(cObject* vTarget, const std::string& vSignal, const Value& vData) {
   if (!vTarget) return;
+  const bool outermost = mDepth == 0;
   DepthGuard guard(mDepth);
+  if (!outermost) {
+    travel(vTarget, vSignal, vData);
+    return;
+  }
+  // A fault of a module's artwork or code, raised anywhere in the handling of one signal, ends
+  // that module alone when another module started it and waits for it (an activity over the
+  // menu); a module on its own still stops the program with the fault.
+  try {
+    travel(vTarget, vSignal, vData);
+  } catch (const Error& e) {
+    if (!mModules.endFaulted(e.what())) throw;
+  }
+}
+
+void Runtime::travel(cObject* vTarget, const std::string& vSignal, const Value& vData) {
   if (mRecording) {
     auto e = elementOf(vTarget);
     mRecorded.push_back((e ? e->name() : std::string("?")) + ":" + vSignal);

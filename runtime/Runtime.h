@@ -85,6 +85,8 @@ class Runtime final : public Stage {
 
   // Delivery. deliver hands the signal over now, nested in the caller, even with no name.
   void deliver(cObject* vTarget, const std::string& vSignal, const Value& vData);
+  // The signal to vTarget and on up through the wrappers of its ancestors while they pass it.
+  void travel(cObject* vTarget, const std::string& vSignal, const Value& vData);
   void dispatch(cObject* vTarget, const std::string& vSignal, const Value& vData, bool vDeferred);
   void drain();
 
