@@ -354,6 +354,26 @@ TEST_F(FindParts, TwoTurnsAQuestionAndTheRightBoxIsTickedWhateverTheOutcome) {
   EXPECT_EQ(running()->pResult()->vStars, 2);
 }
 
+TEST_F(FindParts, AQuestionClipsSpokenQuestionPlaysBesideIt) {
+  for (const char* q : {"cat", "dog", "sun"})
+    for (const char* turn : {"Question_", "Question2_"})
+      module["symbols"][std::string("CheckWithSub3_0_") + turn + q + ".mp3"] =
+          Json::parse(R"({"type":"sound","file":"question.wav"})");
+  part("CheckWithSub3", "PartTwoTurns");
+  noMessageIntro();
+  start();
+  const std::string p = "mcPart_0_CheckWithSub3";
+  ASSERT_TRUE(reach("PlayQuestion"));
+  const std::string asked = q();
+  EXPECT_EQ(sounds(), std::vector<std::string>{"CheckWithSub3_0_Question_" + asked + ".mp3"});
+  click(p + "/cbOption_" + asked);
+  ASSERT_TRUE(reach("PlayQuestion"));
+  EXPECT_EQ(sounds(), std::vector<std::string>{"CheckWithSub3_0_Question2_" + asked + ".mp3"});
+  // The clip, not the sound, ends the question.
+  ASSERT_TRUE(reach("Idle"));
+  EXPECT_EQ(frame(p + "/mcQuestion2_" + asked), 6);
+}
+
 TEST_F(FindParts, TheRepeatPlaysTheQuestionOfTheTurn) {
   part("CheckWithSub3", "PartTwoTurns");
   noMessageIntro();
