@@ -8,6 +8,8 @@
 #include "cMatching.h"
 
 const std::vector<ClassDefinition>& ActivityClasses::list() {
+  // One class a line, whatever the formatter would pack.
+  // clang-format off
   static const std::vector<ClassDefinition> classes{
       ClassDefinition::of<cHintFind>(),
       ClassDefinition::of<cHintMatch>(),
@@ -15,5 +17,6 @@ const std::vector<ClassDefinition>& ActivityClasses::list() {
       ClassDefinition::of<cMatching>(),
       ClassDefinition::of<cMakeBook>(),
   };
+  // clang-format on
   return classes;
 }

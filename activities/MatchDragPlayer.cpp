@@ -303,8 +303,7 @@ void MatchDragPlayer::fAnswered(bool vRight) {
     mActivity.pState(fOneTarget() ? M::State_GoQuestion : M::State_PlayQuestion);
     return;
   }
-  if (vRight && fOneTarget())
-    mActivity.fShowPartChild("mcQuestion", fType() == M::Type_Drag3);
+  if (vRight && fOneTarget()) mActivity.fShowPartChild("mcQuestion", fType() == M::Type_Drag3);
   mActivity.fNextPart();
 }
 

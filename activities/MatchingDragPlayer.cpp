@@ -43,8 +43,7 @@ bool MatchingDragPlayer::fClick(const Handle& vTarget) {
   return vTarget && cString::fPrefix(vTarget.element()->name()) == "hsOption";
 }
 
-bool MatchingDragPlayer::fSignal(cObject* vTarget, const std::string& vSignal,
-                                 const Value& vData) {
+bool MatchingDragPlayer::fSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) {
   (void)vData;
   if (vSignal == M::Signal_MouseDown) {
     Handle pressed(vTarget);

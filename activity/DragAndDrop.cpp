@@ -29,7 +29,8 @@ void DragAndDrop::fPickUp(cObject* vReceiver, const Handle& vImage, bool vCentre
   if (vCentred) {
     // The centre of what the image draws, whatever its origin, in the same space.
     const Rect box = vImage.element()->boundsIn(parent);
-    at = {at.x - (box.x + box.width / 2 - image.pX()), at.y - (box.y + box.height / 2 - image.pY())};
+    at = {at.x - (box.x + box.width / 2 - image.pX()),
+          at.y - (box.y + box.height / 2 - image.pY())};
   }
   image.pPos(at);
   image.fRaiseToTop();
