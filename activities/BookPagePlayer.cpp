@@ -79,7 +79,7 @@ void BookPagePlayer::fDeselectAudio() {
 void BookPagePlayer::fShowPlacedItem() {
   Scene::fShowAll(mActivity.fPartChildren("mcDrag"), false);
   Handle item = mActivity.fPartClip().fGetChild("mcDrag_" + std::to_string(mPageN));
-  const ElementPtr& target = mActivity.fPartClip().fGetChild("mcDrop").element();
+  const ElementPtr target = mActivity.fPartClip().fGetChild("mcDrop").element();
   Element* parent = item.element()->parent();
   const Point global = target->localToGlobal({0, 0});
   const Point at = parent ? parent->globalToLocal(global) : global;
