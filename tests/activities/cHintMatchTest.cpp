@@ -182,4 +182,21 @@ TEST_F(Match, Drag5ShowsOneItemAQuestionAndKeepsAWrongOneAwayUntilAskedAgain) {
   EXPECT_TRUE(shown(p + "/mcDrop_" + q + "/mcCorrect_" + q));
 }
 
+TEST_F(Match, Drag2AsksForAnItemThatCountsOnEveryTargetHoldingIt) {
+  const std::string p = "mcPart_0_Drag2";
+  part("Drag2", "PartDrag");
+  noMessageIntro();
+  start();
+  ASSERT_TRUE(reach("Idle"));
+  const std::string q = activity()->fQuestion();
+  // The other item on its own target is not what was asked for.
+  drag(p + "/hsOption_" + other(q), p + "/mcDrop_" + other(q));
+  EXPECT_EQ(activity()->pState(), "TryAgain");
+  EXPECT_FALSE(shown(p + "/mcDrop_" + other(q) + "/mcCorrect_" + other(q)));
+  ASSERT_TRUE(reach("Idle"));
+  drag(p + "/hsOption_" + q, p + "/mcDrop_" + q);
+  EXPECT_EQ(activity()->pState(), "Correct");
+  EXPECT_TRUE(shown(p + "/mcDrop_" + q + "/mcCorrect_" + q));
+}
+
 }  // namespace
