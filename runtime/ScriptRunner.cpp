@@ -158,14 +158,18 @@ void ScriptRunner::step(const std::string& vLine) {
     rt.pointerDown(p);
     rt.pointerUp(p);
     mWait(0);
-  } else if (verb == "drag") {
+  } else if (verb == "drag" || verb == "hold") {
     Point from = center(*need(arg(1))), to = center(*need(arg(2)));
     rt.pointerDown(from);
     for (int i = 1; i <= 10; ++i) {
       rt.pointerMove({from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
       mWait(20);
     }
-    rt.pointerUp(to);
+    // "hold" keeps the pointer pressed over the target, so that the drag can be seen in flight.
+    if (verb == "drag") rt.pointerUp(to);
+    mWait(0);
+  } else if (verb == "release") {
+    rt.pointerUp(cSys::pMousePos());
     mWait(0);
   } else if (verb == "type") {
     const std::string& text = arg(1);
