@@ -1,11 +1,13 @@
 // The course check on a tiny course whose activity class is the test's own: a module that
-// reaches its result through a drag and typing on a keypad, one whose artwork lacks an element, and
-// the faults of the exchange with the menu that the check must catch.
+// reaches its result through a drag and typing on a keypad, one whose scene must be paused and
+// played on first, one whose artwork lacks an element, one with a part the child never reaches,
+// and the faults of the exchange with the menu that the check must catch.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "ActivityExchange.h"
 #include "CourseCheck.h"
 #include "Error.h"
 #include "Stateful.h"
@@ -41,7 +43,8 @@ class cQuizTest : public cModule, public Stateful {
         cSys::fEndModule();
         return false;
       }
-      if (gFault != Fault::NoReady) cSys::fDispatch(mMenu, "Module_Ready", Value(this));
+      if (gFault != Fault::NoReady)
+        cSys::fDispatch(mMenu, ActivityExchange::Signal_Module_Ready, Value(this));
       return false;
     }
     if (vSignal == "Drop") {
@@ -53,20 +56,23 @@ class cQuizTest : public cModule, public Stateful {
       }
       return false;
     }
-    if (vSignal == "Play_Result") {
+    if (vSignal == ActivityExchange::Signal_Play_Result) {
       mState = "Message";
       fGetChild("pbNextActivity").as<cDisplayObject>()->pVisible(true);
       return false;
     }
     if (vSignal != Signal_Click) return cModule::fOnSignal(vTarget, vSignal, vData);
     const std::string name = static_cast<cDisplayObject*>(vTarget)->pName();
-    if (name == "hsItem") {
+    if (name == "mcAnimation") {
+      // Paused, then played on: only then does the item to drag come out.
+      if (++mSceneTaps == 2) fGetChild("hsItem").as<cDisplayObject>()->pVisible(true);
+    } else if (name == "hsItem") {
       cSys::fStartDrag(this, "Drag", "Drop", {}, vTarget);
     } else if (name == "pbInput_1") {
       mTyped += "1";
     } else if (name == "pbInput_Enter" && mState == "Placed" && !mTyped.empty()) {
       mState = "Result";
-      cSys::fDispatch(mMenu, "Update_Result", Value(record(false)));
+      cSys::fDispatch(mMenu, ActivityExchange::Signal_Update_Result, Value(record(false)));
     } else if (name == "pbNextActivity") {
       if (gFault != Fault::NextStays) cSys::fEndModule(Value(record(true)));
     } else {
@@ -89,6 +95,7 @@ class cQuizTest : public cModule, public Stateful {
 
   std::string mState;
   std::string mTyped;
+  int mSceneTaps = 0;
   cObject* mMenu = nullptr;
 };
 
@@ -107,7 +114,8 @@ class CourseCheckTest : public testing::Test {
 
 TEST_F(CourseCheckTest, ListsTheActivityModulesOfACourse) {
   // Ovan_Menu.ovm at the top of the folder is no activity.
-  EXPECT_EQ(CourseCheck::modules(kCourse), (std::vector<std::string>{"Broken", "Quiz"}));
+  EXPECT_EQ(CourseCheck::modules(kCourse),
+            (std::vector<std::string>{"Broken", "Quiz", "Scene", "Skipped"}));
   EXPECT_THROW(CourseCheck::modules(kCourse + "/none"), Error);
 }
 
@@ -141,6 +149,9 @@ TEST_F(CourseCheckTest, FailsAModuleThatTakesTooLong) {
   auto r = check("Quiz", options);
   EXPECT_FALSE(r.ok);
   EXPECT_THAT(r.line(), HasSubstr("no result within the time limit (state \""));
+  // Where the module has parts, the line names the one the child was left on.
+  auto onPart = check("Skipped", options);
+  EXPECT_THAT(onPart.line(), HasSubstr("no result within the time limit, on mcPart_0_Check"));
 }
 
 TEST_F(CourseCheckTest, CatchesWhatTheMenuCouldNotTake) {
@@ -157,6 +168,17 @@ TEST_F(CourseCheckTest, CatchesWhatTheMenuCouldNotTake) {
     EXPECT_FALSE(r.ok) << message;
     EXPECT_THAT(r.line(), HasSubstr(message));
   }
+}
+
+TEST_F(CourseCheckTest, TheChildPausesAndPlaysOnAScene) {
+  auto r = check("Scene");
+  EXPECT_TRUE(r.ok) << r.line();
+}
+
+TEST_F(CourseCheckTest, FailsAModuleWithAPartTheChildNeverSees) {
+  auto r = check("Skipped");
+  EXPECT_FALSE(r.ok);
+  EXPECT_THAT(r.line(), HasSubstr("the child never saw mcPart_1_Check: nothing leads to it"));
 }
 
 TEST_F(CourseCheckTest, AModuleOfAnUnknownClassFails) {
