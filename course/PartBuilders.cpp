@@ -6,13 +6,19 @@
 #include "AnimationPartBuilder.h"
 #include "CheckPartBuilder.h"
 #include "ComboPartBuilder.h"
+#include "DragPartBuilder.h"
 #include "Error.h"
 #include "KeyedPartBuilder.h"
 #include "LearnPartBuilder.h"
+#include "MatchPartBuilder.h"
 
 const std::map<std::string, std::vector<std::string>>& PartBuilders::classes() {
   static const std::map<std::string, std::vector<std::string>> k = {
       {"cHintFind", {"Check", "Check2", "Check3", "CheckWithCombo", "Learn", "Animation"}},
+      {"cHintMatch", {"Drag", "Drag2", "Learn", "Animation"}},
+      {"cHintFindMatch", {"Check", "Drag", "Learn", "Animation"}},
+      {"cMatching", {"Drag", "Animation"}},
+      {"cMakeBook", {"Drag", "Animation"}},
   };
   return k;
 }
@@ -27,6 +33,10 @@ bool PartBuilders::endsByItself(const std::string& vType) {
   return vType != "Learn";
 }
 
+bool PartBuilders::scored(const std::string& vClass) {
+  return vClass != "cMatching" && vClass != "cMakeBook";
+}
+
 PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds) {
   auto keyed = std::make_shared<KeyedPartBuilder>(vPictures, vSounds);
   mBuilders["Check"] = std::make_shared<CheckPartBuilder>(vPictures, vSounds);
@@ -35,6 +45,8 @@ PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds) {
   mBuilders["CheckWithCombo"] = std::make_shared<ComboPartBuilder>(vPictures, vSounds);
   mBuilders["Learn"] = std::make_shared<LearnPartBuilder>(vPictures, vSounds);
   mBuilders["Animation"] = std::make_shared<AnimationPartBuilder>(vPictures, vSounds);
+  mBuilders["Drag"] = std::make_shared<DragPartBuilder>(vPictures, vSounds);
+  mBuilders["Drag2"] = std::make_shared<MatchPartBuilder>(vPictures, vSounds);
 }
 
 PartBuilder& PartBuilders::of(const std::string& vType) const {
