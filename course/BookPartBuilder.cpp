@@ -13,7 +13,8 @@ namespace {
 
 constexpr double BookX = 200, BookY = 92, BookW = 624, BookH = 410;
 constexpr double BookSlotX = 212, BookSlotY = 36, BookSlotSize = 200;  // in the book
-constexpr double BookItemSize = 120, BookItemGap = 24, BookItemY = 540;
+constexpr double BookItemSize = 132, BookItemGap = 20, BookItemY = 536;
+constexpr int BookItemPicture = 108;
 constexpr double BookSpeakerSize = 52;
 constexpr double BookStickerSize = 64;
 constexpr std::size_t BookMostPages = 6;
@@ -51,7 +52,6 @@ Json BookPartBuilder::book(Context& p) {
     const std::string line = "This is the " + w.text + ".";
     Json::Array page = {
         Art::shape(Art::roundRect(0, 0, BookW, BookH, 28), Theme::White),
-        Art::shape(Art::rect(BookW / 2 - 2, 10, 4, BookH - 20), Theme::Mist),
         Art::shape(Art::roundRect(BookSlotX, BookSlotY, BookSlotSize, BookSlotSize, 22),
                    Theme::Cream),
         Art::outline(Art::roundRect(BookSlotX, BookSlotY, BookSlotSize, BookSlotSize, 22),
@@ -110,8 +110,10 @@ Json BookPartBuilder::build(Context& p) {
     look.width = BookItemSize;
     look.height = BookItemSize;
     look.face = Theme::White;
-    look.picture = picture(m, w);
-    look.pictureSize = 100;
+    // The button draws its picture at the picture's own size.
+    look.picture = "Small_" + w.key;
+    m.addPicture(look.picture, mPictures.emoji(w.emoji, BookItemPicture), BookItemPicture);
+    look.pictureSize = BookItemPicture;
     kids.push_back(Art::named(Art::at(Art::button(m, look), x, BookItemY), "hsOption_" + key));
     Art::ButtonLook speaker;
     speaker.width = BookSpeakerSize;

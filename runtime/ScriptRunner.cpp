@@ -160,6 +160,11 @@ void ScriptRunner::step(const std::string& vLine) {
     mWait(0);
   } else if (verb == "drag" || verb == "hold") {
     Point from = center(*need(arg(1))), to = center(*need(arg(2)));
+    if (verb == "hold" && w.size() > 3) {
+      // Part of the way only: the item is seen between its place and the target.
+      const double share = milliseconds(w[3]) / 100;
+      to = {from.x + (to.x - from.x) * share, from.y + (to.y - from.y) * share};
+    }
     rt.pointerDown(from);
     for (int i = 1; i <= 10; ++i) {
       rt.pointerMove({from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
