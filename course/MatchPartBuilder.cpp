@@ -19,9 +19,14 @@ constexpr double MatchItemW = 180, MatchItemH = 180;  // a picture to drag
 constexpr double MatchWordItemH = 70;                 // a word to drag
 constexpr std::size_t MatchMostItems = 4;
 
-Json matchWordText(const std::string& vText, double vW, double vH) {
-  return Art::text(vText, vW, vH,
-                   {TextFit::size(vText, vW - 12, 34, 16), Theme::Ink, true, "center"});
+// A word on one line, as large as its box allows, in a box as high as the line.
+Json matchWordText(const std::string& vText, double vW) {
+  const double size = TextFit::size(vText, vW - 12, 30, 16);
+  return Art::text(vText, vW, Art::lineHeight(size), {size, Theme::Ink, true, "center"});
+}
+
+double matchLineHeight(const std::string& vText, double vW) {
+  return Art::lineHeight(TextFit::size(vText, vW - 12, 30, 16));
 }
 
 }  // namespace
@@ -41,13 +46,17 @@ Json MatchPartBuilder::target(Context& p, const CourseWord& w, bool vShowsPictur
     placed = Art::clip(
         1, {Art::shape(Art::roundRect(12, MatchWordY - 6, MatchCardW - 24, MatchWordH + 4, 14),
                        Theme::Cream),
-            Art::at(matchWordText(w.text, MatchCardW - 24, MatchWordH), 12, MatchWordY - 4)});
+            Art::at(
+                matchWordText(w.text, MatchCardW - 24), 12,
+                MatchWordY - 6 + (MatchWordH + 4 - matchLineHeight(w.text, MatchCardW - 24)) / 2)});
   } else {
     // The empty place for the picture on top, the word below.
     kids.push_back(Art::shape(
         Art::roundRect((MatchCardW - MatchSlotH) / 2, MatchSlotY, MatchSlotH, MatchSlotH, 18),
         Theme::Mist));
-    kids.push_back(Art::at(matchWordText(w.text, MatchCardW - 16, MatchWordH), 8, MatchWordY));
+    kids.push_back(
+        Art::at(matchWordText(w.text, MatchCardW - 16), 8,
+                MatchWordY + (MatchWordH - matchLineHeight(w.text, MatchCardW - 16)) / 2));
     placed = Art::clip(1, {Art::at(Art::use(picture(m, w)), (MatchCardW - size) / 2,
                                    MatchSlotY + (MatchSlotH - size) / 2)});
   }
@@ -78,11 +87,11 @@ Json::Array MatchPartBuilder::item(Context& p, const CourseWord& w, bool vIsWord
   Json spot = Art::named(Art::at(Art::button(m, look), vX, vY), "hsOption_" + w.key);
   Json::Array image;
   if (vIsWord) {
-    image = {
-        Art::shape(Art::roundRect(-MatchItemW / 2, -h / 2 + 5, MatchItemW, h, 20),
-                   Art::darker(Theme::Cream, 0.25)),
-        Art::shape(Art::roundRect(-MatchItemW / 2, -h / 2, MatchItemW, h, 20), Theme::Cream),
-        Art::at(matchWordText(w.text, MatchItemW - 12, h - 14), -MatchItemW / 2 + 6, -h / 2 + 7)};
+    image = {Art::shape(Art::roundRect(-MatchItemW / 2, -h / 2 + 5, MatchItemW, h, 20),
+                        Art::darker(Theme::Cream, 0.25)),
+             Art::shape(Art::roundRect(-MatchItemW / 2, -h / 2, MatchItemW, h, 20), Theme::Cream),
+             Art::at(matchWordText(w.text, MatchItemW - 12), -MatchItemW / 2 + 6,
+                     -matchLineHeight(w.text, MatchItemW - 12) / 2)};
   } else {
     image = {Art::at(Art::use(picture(m, w)), -size / 2, -size / 2)};
   }

@@ -42,10 +42,10 @@ Json MatchingPartBuilder::build(Context& p) {
     kids.push_back(
         Art::at(Art::outline(Art::roundRect(16, 12, PlacesPlaceW - 32, 170, 18), Theme::Purple, 4),
                 c.x, c.y));
-    kids.push_back(Art::at(
-        Art::text(w.text, PlacesPlaceW - 16, 52,
-                  {TextFit::size(w.text, PlacesPlaceW - 28, 34, 16), Theme::Ink, true, "center"}),
-        c.x + 8, c.y + 184));
+    const double wordSize = TextFit::size(w.text, PlacesPlaceW - 28, 34, 16);
+    kids.push_back(Art::at(Art::text(w.text, PlacesPlaceW - 16, Art::lineHeight(wordSize),
+                                     {wordSize, Theme::Ink, true, "center"}),
+                           c.x + 8, c.y + 182));
     Json::Array revealed = {
         Art::shape(Art::roundRect(16, 12, PlacesPlaceW - 32, 170, 18), Theme::Mint),
         Art::at(Art::use(picture(m, w)), (PlacesPlaceW - size) / 2, 12 + (170 - size) / 2),
