@@ -64,14 +64,19 @@ std::vector<std::string> words(const std::string& vLine) {
   return out;
 }
 
-double milliseconds(const std::string& vText) {
+// A number of at least 0, or an error that says what vText should have been.
+double amount(const std::string& vText, const std::string& vWhat) {
   try {
     std::size_t used = 0;
     double v = std::stod(vText, &used);
     if (used == vText.size() && v >= 0) return v;
   } catch (const std::exception&) {
   }
-  throw Error("\"" + vText + "\" is no time in milliseconds");
+  throw Error("\"" + vText + "\" is no " + vWhat);
+}
+
+double milliseconds(const std::string& vText) {
+  return amount(vText, "time in milliseconds");
 }
 
 }  // namespace
@@ -162,7 +167,7 @@ void ScriptRunner::step(const std::string& vLine) {
     Point from = center(*need(arg(1))), to = center(*need(arg(2)));
     if (verb == "hold" && w.size() > 3) {
       // Part of the way only: the item is seen between its place and the target.
-      const double share = milliseconds(w[3]) / 100;
+      const double share = amount(w[3], "share in percent") / 100;
       to = {from.x + (to.x - from.x) * share, from.y + (to.y - from.y) * share};
     }
     rt.pointerDown(from);
