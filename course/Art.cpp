@@ -225,7 +225,7 @@ const std::vector<double>& Art::shakeOffsets() {
 // chosen; its own still card is the library symbol the shake moves.
 Json Art::wrongChoice(ModuleFile& vModule, const ButtonLook& b, const std::string& vGeom) {
   const double w = b.width, h = b.round ? b.width : b.height;
-  const unsigned face = lighter(Theme::Red, 0.78);
+  const unsigned face = lighter(Theme::Red, 0.62);
   Json::Array card;
   auto place = [&](const std::string& sym, double dy, unsigned tint) {
     Json c = use(sym);

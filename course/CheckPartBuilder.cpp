@@ -12,18 +12,25 @@
 
 // The right card shown after the last wrong try: the picture with its word, a blue ring that
 // pulses and a hand that points at it; no green and no star, which only a found answer earns.
+std::string CheckPartBuilder::shownPicture(ModuleFile& m, const CourseWord& w, double vSize) {
+  std::string name = "Picture_Shown_" + w.key;
+  m.addPicture(name, mPictures.emoji(w.emoji, static_cast<int>(vSize)), vSize);
+  return name;
+}
+
 Json CheckPartBuilder::reveal(ModuleFile& m, const CourseWord& w, const ArtPieces::Card& c) {
   const int frames = 36;
-  const double size = Theme::PictureSize;
+  // Smaller than on the option, so that the word fits under it inside the ring.
+  const double size = 110;
   std::string card = "Shown_" + w.key;
   double capH = Art::lineHeight(TextFit::size(w.text, c.w - 8, 28, 16));
   m.symbol(card) = Art::clip(
       1, {Art::shape(Art::roundRect(0, 6, c.w, c.h, 24), Art::darker(Theme::White, 0.3)),
           Art::shape(Art::roundRect(0, 0, c.w, c.h, 24), Theme::White),
-          Art::at(Art::use(picture(m, w)), (c.w - size) / 2, 8),
+          Art::at(Art::use(shownPicture(m, w, size)), (c.w - size) / 2, 12),
           Art::at(Art::text(w.text, c.w - 8, capH,
                             {TextFit::size(w.text, c.w - 8, 28, 16), Theme::Ink, true, "center"}),
-                  4, c.h - capH - 4)});
+                  4, 12 + size + (c.h - 24 - size - capH) / 2)});
   if (!m.has("Ring_Shown"))
     m.symbol("Ring_Shown") =
         Art::clip(1, {Art::outline(Art::roundRect(0, 0, c.w + 24, c.h + 24, 34), Theme::Sky, 10)});

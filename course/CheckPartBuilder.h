@@ -15,5 +15,6 @@ class CheckPartBuilder : public PartBuilder {
   }
 
  private:
+  std::string shownPicture(ModuleFile& vModule, const CourseWord& vWord, double vSize);
   Json reveal(ModuleFile& vModule, const CourseWord& vWord, const ArtPieces::Card& vCard);
 };
