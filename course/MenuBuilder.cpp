@@ -99,7 +99,7 @@ Json MenuBuilder::errorBox(double vX, double vY) {
 }
 
 Json MenuBuilder::launch() {
-  // Half a second at the module's 24 frames a second: a greeting, not a wait before the map.
+  // Under half a second at the module's 24 frames a second: a greeting, not a wait before the map.
   const int frames = LaunchFrames;
   Json::Array kids = {Art::shape(Art::rect(0, 0, 1024, 768), 0x8ed1fc),
                       Art::shape("M0 560 C240 500 420 600 640 540 C820 490 940 540 1024 520 V768 "
@@ -124,7 +124,8 @@ Json MenuBuilder::launch() {
                               {160, Art::darker(colors[i], 0.35), true, "center"}),
                     4, 8),
             Art::text(letters[i], 170, Art::lineHeight(160), {160, colors[i], true, "center"})});
-    for (auto& p : Art::popIn(sym, 172 + i * 170, 190, 170, 200, frames, 1 + i)) kids.push_back(p);
+    for (auto& p : Art::popIn(sym, 172 + i * 170, 190, 170, 200, frames, 1 + i / 2))
+      kids.push_back(p);
   }
   kids.push_back(Art::span(Art::at(Art::text("English for little ones", 1024, Art::lineHeight(40),
                                              {40, Theme::White, true, "center"}),

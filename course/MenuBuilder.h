@@ -15,7 +15,7 @@ class MenuBuilder {
   static constexpr const char* ClassName = "cOvan_Menu";
   static constexpr double LevelHeight = 380;
   static constexpr double MapTop = 170;
-  static constexpr int LaunchFrames = 12;  // the launch animation, at 24 frames a second
+  static constexpr int LaunchFrames = 9;   // the launch animation, at 24 frames a second
   static constexpr double UnitSize = 136;  // a unit's round button on the map
   static constexpr double UnitLabelSize = 18;
   static constexpr double StarSize = 26;  // a star under a unit on the map
