@@ -826,4 +826,25 @@ TEST_F(SampleCourse, KeyboardKeysShowDifferentCaptions) {
   EXPECT_NE(face("Minus"), face("Dash"));
 }
 
+TEST_F(SampleCourse, TheResultCoversTheLastPartsScoreBoard) {
+  for (const auto& a : course().activities()) {
+    SCOPED_TRACE(a.id);
+    auto m = load(a.id + "/" + a.id);
+    const Symbol& messages = at(*m, "mcMessages");
+    Rect board{Theme::ScoreboardX, Theme::ScoreboardY, 250, 88};
+    for (int s = 0; s <= 3; ++s) {
+      int f = labelFrame(messages, "Result_" + std::to_string(s));
+      bool covered = false;
+      for (const auto& c : messages.children) {
+        if (!on(c, f) || c.symbol->type != Symbol::Type::Shape || c.symbol->fillAlpha < 1) continue;
+        Rect b = boundsOf(c);
+        covered = covered ||
+                  (b.x <= board.x && b.y <= board.y && b.x + b.width >= board.x + board.width &&
+                   b.y + b.height >= board.y + board.height && b.width < 1024);
+      }
+      EXPECT_TRUE(covered) << "Result_" << s;
+    }
+  }
+}
+
 }  // namespace
