@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "CourseDescription.h"
 #include "Error.h"
+#include "MenuBuilder.h"
 #include "ModuleLoader.h"
 #include "Node.h"
 #include "Renderer.h"
@@ -151,7 +152,7 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
   auto list = find(form, "mcDroplist");
   list->setVisible(true);
   auto content = find(list, "mcContent");
-  content->setScrollRect(Rect{0, 0, 300, 220});
+  content->setScrollRect(Rect{0, 0, 300, MenuBuilder::CountryListHeight});
   find(form, "tfOption")->setText("New Zealand");
   draw(menu, path("course-countries.png"), written);
 

@@ -503,7 +503,7 @@ Json MenuBuilder::countryGroup(double vX, double vY) {
       "tfOption"));
   // The drop list: a scroll view and the list it shows, which the menu moves into it. It ends
   // above the card's lower edge.
-  double viewH = 180, barW = 36;
+  double viewH = CountryListHeight, barW = 36;
   Art::ButtonLook trackLook;
   trackLook.width = barW;
   trackLook.height = viewH;

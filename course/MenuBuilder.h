@@ -20,8 +20,9 @@ class MenuBuilder {
   static constexpr double UnitLabelSize = 18;
   static constexpr double StarSize = 26;  // a star under a unit on the map
   static constexpr double ErrorBoxHeight = 300;
-  static constexpr double CountryPromptW = 110;  // "Choose ▼" in the country field
-  static constexpr int ErrorLines = 3;           // the longest message the error box holds
+  static constexpr double CountryPromptW = 110;     // "Choose ▼" in the country field
+  static constexpr double CountryListHeight = 180;  // the open list's window, on the card
+  static constexpr int ErrorLines = 3;              // the longest message the error box holds
 
   // Where a unit's name stands in its button: a box of w at y, its type of size.
   struct UnitLabel {

@@ -677,6 +677,13 @@ TEST_F(SampleCourse, AWrongChoiceLooksWrongAndAShownAnswerEarnsNoPrize) {
     const auto& parts = a.kind->parts;
     for (std::size_t n = 0; n < parts.size(); ++n) {
       const std::string& type = parts[n];
+      if (type == "CheckWithCombo") {
+        // The pair shown after the last try: not green, which a found pair turns.
+        const Symbol& p = at(*m, "mcPart_" + std::to_string(n) + "_" + type);
+        for (const auto* shown : withPrefix(p, "mcWrong_"))
+          EXPECT_FALSE(draws(*shown->symbol, "Show_") || fills(*shown->symbol, Theme::Green))
+              << shown->name;
+      }
       if (type != "Check" && type != "Check2" && type != "Check3") continue;
       const Symbol& p = at(*m, "mcPart_" + std::to_string(n) + "_" + type);
       for (const auto* o : withPrefix(p, "rbOption_")) {
