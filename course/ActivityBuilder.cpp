@@ -47,6 +47,14 @@ Json ActivityBuilder::messages(ModuleFile& m, const CourseActivity& a) {
     Json msg = Art::clipOnce(36, Art::popIn(banner, 162, 260, 700, 220, 36));
     kids.push_back(Art::span(Art::named(msg, "mcMessage"), f, f));
   }
+  // The result is the whole activity's, the score board under it the last part's alone: the
+  // result covers the board, so that the child sees one count of stars.
+  int firstResult = static_cast<int>(parts.size()) + 1;
+  kids.insert(kids.begin(),
+              Art::span(Art::shape(Art::roundRect(Theme::ScoreboardX - 8, Theme::ScoreboardY - 8,
+                                                  266, 104, 30),
+                                   Theme::Lavender),
+                        firstResult, firstResult + 3));
   static const char* cheers[] = {"Keep trying!", "Good!", "Great job!", "Super star!"};
   for (int stars = 0; stars <= 3; ++stars) {
     int f = static_cast<int>(parts.size()) + 1 + stars;

@@ -166,7 +166,8 @@ Json Art::button(ModuleFile& vModule, const ButtonLook& b) {
     c["tint"] = hex(tint);
     kids.push_back(c);
   };
-  for (int f = 1; f <= frames; ++f) {
+  const bool wrong = b.selectable && b.selectedWrong;
+  for (int f = 1; f <= (wrong ? 4 : frames); ++f) {
     bool sel = f > 4;
     int state = (f - 1) % 4 + 1;
     unsigned base = sel ? b.selected : b.face;
@@ -193,15 +194,17 @@ Json Art::button(ModuleFile& vModule, const ButtonLook& b) {
     double ty = b.captionBelow ? h - capH - 6 : (h - capH) / 2;
     Json t = at(text(b.text, w - 8, capH, look), 4, ty);
     if (b.captionChild) t = named(t, "xText");
+    if (wrong) t = span(t, 1, 4);
     kids.push_back(t);
   }
+  if (wrong) kids.push_back(span(wrongChoice(vModule, b, geom), 5, 8));
   // Disabled frames: a light veil over the picture and caption.
-  for (int f = 4; f <= frames; f += 4) {
+  for (int f = 4; f <= (wrong ? 4 : frames); f += 4) {
     Json veil = span(use(geom), f, f);
     veil["alpha"] = 0.5;
     kids.push_back(veil);
   }
-  if (b.selectable) {
+  if (b.selectable && !wrong) {
     // Selected frames: a tick badge in the top right corner.
     if (!vModule.has("Badge_Tick"))
       vModule.symbol("Badge_Tick") =
@@ -210,6 +213,56 @@ Json Art::button(ModuleFile& vModule, const ButtonLook& b) {
   }
   Json c = clip(frames, std::move(kids));
   c["loop"] = false;
+  return c;
+}
+
+const std::vector<double>& Art::shakeOffsets() {
+  static const std::vector<double> k = {0, -12, 12, -10, 10, -7, 7, -4, 4, -2, 2, 0};
+  return k;
+}
+
+// The chosen wrong option: the whole card in red with a cross badge, shaking once as it is
+// chosen; its own still card is the library symbol the shake moves.
+Json Art::wrongChoice(ModuleFile& vModule, const ButtonLook& b, const std::string& vGeom) {
+  const double w = b.width, h = b.round ? b.width : b.height;
+  const unsigned face = lighter(Theme::Red, 0.62);
+  Json::Array card;
+  auto place = [&](const std::string& sym, double dy, unsigned tint) {
+    Json c = use(sym);
+    if (dy != 0) c["y"] = dy;
+    c["tint"] = hex(tint);
+    card.push_back(c);
+  };
+  place(vGeom, 6, darker(face, 0.3));
+  place(vGeom, 0, face);
+  place("Ring_" + vGeom, 0, Theme::Red);
+  const double capH = lineHeight(b.fontSize);
+  if (!b.picture.empty()) {
+    double ps = b.pictureSize > 0 ? b.pictureSize : std::min(w, h) * 0.7;
+    double py = b.captionBelow ? (h - ps - capH) / 2 : (h - ps) / 2;
+    card.push_back(at(use(b.picture), (w - ps) / 2, py));
+  }
+  if (!b.text.empty()) {
+    double ty = b.captionBelow ? h - capH - 6 : (h - capH) / 2;
+    card.push_back(at(text(b.text, w - 8, capH, {b.fontSize, b.caption, true, "center"}), 4, ty));
+  }
+  if (!vModule.has("Badge_Cross"))
+    vModule.symbol("Badge_Cross") =
+        clip(1, {shape(circle(22, 22, 22), Theme::White), shape(circle(22, 22, 18), Theme::Red),
+                 shape(cross(12, 12, 20), Theme::White)});
+  card.push_back(at(use("Badge_Cross"), w - 40, -4));
+  std::string still;
+  for (int i = 1; still.empty() || vModule.has(still); ++i)
+    still = "Chosen_" + vGeom + "_" + b.picture + "_" + std::to_string(i);
+  vModule.symbol(still) = clip(1, std::move(card));
+  Json::Array shake;
+  const auto& dx = shakeOffsets();
+  for (std::size_t f = 0; f < dx.size(); ++f) {
+    int frame = static_cast<int>(f) + 1;
+    shake.push_back(at(span(use(still), frame, frame), dx[f], 0));
+  }
+  Json c = clipOnce(static_cast<int>(dx.size()), std::move(shake));
+  c["autoplay"] = true;
   return c;
 }
 

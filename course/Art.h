@@ -36,6 +36,12 @@ class Art {
     bool captionChild = true;      // the caption is the control's "xText"
     bool selectable = false;       // check boxes and radio buttons: frames 5 to 8 too
     unsigned selected = 0x4caf50;  // face of the selected frames
+    // The selected frames say "not this one": a red face and ring, a cross badge, and the
+    // card shakes once. For options whose right answer has its own clip drawn over them.
+    bool selectedWrong = false;
+
+   private:
+    static Json wrongChoice(ModuleFile& vModule, const ButtonLook& vLook, const std::string& vGeom);
   };
 
   // Colours.
@@ -81,6 +87,11 @@ class Art {
   static std::string starSymbol(ModuleFile& vModule, double vSize, bool vGold);
   // The symbol vSymbol (vW x vH) popping in at vX, vY: one placement a frame over vFrames
   // frames, growing past its size and settling, scaled about its centre.
+  // How far a chosen wrong option is off its place on each frame of its shake.
+  static const std::vector<double>& shakeOffsets();
   static Json::Array popIn(const std::string& vSymbol, double vX, double vY, double vW, double vH,
                            int vFrames, int vFirst = 1);
+
+ private:
+  static Json wrongChoice(ModuleFile& vModule, const ButtonLook& vLook, const std::string& vGeom);
 };

@@ -72,6 +72,20 @@ Json ArtPieces::feedbackClip(ModuleFile& vModule, const std::string& vName,
   return Art::clipOnce(vFrames, feedback(vModule, vName, vCards, vRight, vFrames));
 }
 
+Json ArtPieces::shownClip(ModuleFile& vModule, const std::vector<Card>& vCards, int vFrames) {
+  Json::Array kids;
+  for (const Card& c : vCards) {
+    double w = c.w + 24, h = c.h + 24;
+    std::string ring = "Ring_Shown_" + std::to_string(static_cast<int>(w)) + "x" +
+                       std::to_string(static_cast<int>(h));
+    if (!vModule.has(ring))
+      vModule.symbol(ring) =
+          Art::clip(1, {Art::outline(Art::roundRect(5, 5, w - 10, h - 10, 30), Theme::Sky, 10)});
+    for (auto& p : Art::popIn(ring, c.x - 12, c.y - 12, w, h, vFrames)) kids.push_back(p);
+  }
+  return Art::clipOnce(vFrames, std::move(kids));
+}
+
 Json ArtPieces::panel(double vX, double vY, double vW, double vH, unsigned vColor) {
   const double r = Theme::PanelRadius;
   return Art::clip(1, {Art::shape(Art::roundRect(vX, vY + 8, vW, vH, r), Art::darker(vColor, 0.25)),

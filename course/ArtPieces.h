@@ -28,6 +28,9 @@ class ArtPieces {
   // The same as a clip of vFrames frames that plays once.
   static Json feedbackClip(ModuleFile& vModule, const std::string& vName,
                            const std::vector<Card>& vCards, bool vRight, int vFrames);
+  // The right cards shown after the last wrong try: a blue ring popping in round each of
+  // vCards over vFrames frames, neither the green nor the tick of an answer the child found.
+  static Json shownClip(ModuleFile& vModule, const std::vector<Card>& vCards, int vFrames);
   // A white panel with a shadow and an inner line in vColor: the frame of every pop-up.
   static Json panel(double vX, double vY, double vW, double vH, unsigned vColor);
   // The dark veil over the whole stage under a pop-up or a message.

@@ -2,6 +2,7 @@
 // second Check part of an activity writes the words under the pictures.
 #pragma once
 
+#include "ArtPieces.h"
 #include "PartBuilder.h"
 
 class CheckPartBuilder : public PartBuilder {
@@ -12,4 +13,8 @@ class CheckPartBuilder : public PartBuilder {
   std::string instruction(const std::string&) const override {
     return "Listen and tap the picture!";
   }
+
+ private:
+  std::string shownPicture(ModuleFile& vModule, const CourseWord& vWord, double vSize);
+  Json reveal(ModuleFile& vModule, const CourseWord& vWord, const ArtPieces::Card& vCard);
 };

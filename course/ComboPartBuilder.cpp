@@ -42,9 +42,7 @@ Json ComboPartBuilder::build(Context& p) {
     kids.push_back(
         Art::named(ArtPieces::feedbackClip(m, "Right_" + pair, {cards[a], cards[b]}, true, 20),
                    "mcCorrect_" + q));
-    kids.push_back(
-        Art::named(ArtPieces::feedbackClip(m, "Show_" + pair, {cards[a], cards[b]}, true, 20),
-                   "mcWrong_" + q));
+    kids.push_back(Art::named(ArtPieces::shownClip(m, {cards[a], cards[b]}, 20), "mcWrong_" + q));
     sound(p, "Question", q, "Find the " + wa.text + " and the " + wb.text + ".");
   }
   kids.push_back(ArtPieces::scoreboard(m));

@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "CourseDescription.h"
 #include "Error.h"
+#include "MenuBuilder.h"
 #include "ModuleLoader.h"
 #include "Node.h"
 #include "Renderer.h"
@@ -129,12 +130,30 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
     draw(menu, path(std::string("course-") + (name[4] == 'I' ? "signin" : "signup") + ".png"),
          written);
   }
+  // The child picker with one child: the other rows are gone with their buttons.
+  find(form, "mcWgtKeyboard")->setVisible(false);
+  form->gotoFrame(frameOf(form, "SelectChild"), false);
+  find(form, "tfChild_0")->setText("Mia");
+  for (int i = 1; i < 3; ++i) {
+    find(form, "tfChild_" + std::to_string(i))->setVisible(false);
+    find(form, "pbStart_" + std::to_string(i))->setVisible(false);
+  }
+  draw(menu, path("course-children.png"), written);
+  // The error box with the longest message.
+  form->gotoFrame(frameOf(form, "SignIn"), false);
+  auto box = find(form, "mcErrorMsg");
+  box->setVisible(true);
+  find(box, "tfMsg")
+      ->setHtmlText("Could not connect to the Server. <br>Please check your internet connection.");
+  draw(menu, path("course-error.png"), written);
+  box->setVisible(false);
+  form->gotoFrame(frameOf(form, "SignUp"), false);
   // The country list open, as the scroll view shows it: a window on the list's top.
   find(form, "mcWgtKeyboard")->setVisible(false);
   auto list = find(form, "mcDroplist");
   list->setVisible(true);
   auto content = find(list, "mcContent");
-  content->setScrollRect(Rect{0, 0, 300, 220});
+  content->setScrollRect(Rect{0, 0, 300, MenuBuilder::CountryListHeight});
   find(form, "tfOption")->setText("New Zealand");
   draw(menu, path("course-countries.png"), written);
 
@@ -144,13 +163,39 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
   show(act.root, {"mcPart_0_Check", "cbMenu"});
   for (int i = 0; i < part->numChildren(); ++i) {
     auto c = part->childAt(i);
-    if (c->name().rfind("mcCorrect_", 0) == 0 || c->name().rfind("mcAnswer_", 0) == 0)
+    if (c->name().rfind("mcCorrect_", 0) == 0 || c->name().rfind("mcAnswer_", 0) == 0 ||
+        c->name().rfind("mcWrong_", 0) == 0)
       c->setVisible(false);
   }
   find(part, "mcScoreboard")->gotoFrame(2, false);
   find(part, "mcScorebar")->setScaleX(0.4);
   draw(act, path("course-question.png"), written);
 
+  // A wrong first try: the chosen card red with its cross, one question done before it.
+  std::vector<std::string> options;
+  for (int i = 0; i < part->numChildren(); ++i)
+    if (part->childAt(i)->name().rfind("rbOption_", 0) == 0)
+      options.push_back(part->childAt(i)->name().substr(9));
+  find(part, "rbOption_" + options[0])->setVisible(false);
+  find(part, "mcAnswer_" + options[0])->setVisible(true);
+  find(part, "rbOption_" + options[1])->gotoFrame(5, false);
+  draw(act, path("course-wrong.png"), written);
+  // The last try missed too: the right card is shown, with no prize on it.
+  find(part, "rbOption_" + options[1])->gotoFrame(1, false);
+  find(part, "rbOption_" + options[2])->setVisible(false);
+  auto shown = find(part, "mcWrong_" + options[2]);
+  shown->setVisible(true);
+  shown->gotoFrame(shown->totalFrames(), false);
+  draw(act, path("course-shown.png"), written);
+  shown->setVisible(false);
+  for (const auto& o : options) {
+    find(part, "rbOption_" + o)->setVisible(false);
+    find(part, "mcAnswer_" + o)->setVisible(true);
+  }
+
+  // The result agrees with the score board under it: three stars.
+  find(part, "mcScoreboard")->gotoFrame(4, false);
+  find(part, "mcScorebar")->setScaleX(1);
   auto messages = find(act.root, "mcMessages");
   messages->gotoFrame(frameOf(messages, "Result_3"), false);
   auto message = find(messages, "mcMessage");

@@ -25,6 +25,7 @@ Json KeyedPartBuilder::build(Context& p) {
     look.face = words ? Theme::Cream : Theme::White;
     look.selected = Theme::Mint;
     look.selectable = true;
+    look.selectedWrong = true;
     look.caption = Theme::Ink;
     if (words) {
       look.text = w.text;
@@ -48,9 +49,24 @@ Json KeyedPartBuilder::build(Context& p) {
     key += letters[o];
     const CourseWord& w = p.words[o];
     std::string qs = std::to_string(q);
-    kids.push_back(Art::named(
-        ArtPieces::feedbackClip(m, "Right_" + std::string(1, letters[o]), {cards[o]}, true, 20),
-        "mcCorrect_" + qs));
+    // The right card drawn whole under its glow: the option stays selected under it, and a
+    // selected option shows a wrong choice.
+    const ArtPieces::Card& c = cards[o];
+    Json::Array right = {
+        Art::shape(Art::roundRect(c.x - 14, c.y - 14, c.w + 28, c.h + 34, 36), Theme::Lavender),
+        Art::shape(Art::roundRect(c.x, c.y + 6, c.w, c.h, 24), Art::darker(Theme::Mint, 0.3)),
+        Art::shape(Art::roundRect(c.x, c.y, c.w, c.h, 24), Theme::Mint)};
+    if (words) {
+      double size = TextFit::size(w.text, cw - 8, 44, 20), capH = Art::lineHeight(size);
+      right.push_back(Art::at(Art::text(w.text, cw - 8, capH, {size, Theme::Ink, true, "center"}),
+                              c.x + 4, c.y + (ch - capH) / 2));
+    } else {
+      right.push_back(Art::at(Art::use(picture(m, w)), c.x + (cw - Theme::PictureSize) / 2,
+                              c.y + (ch - Theme::PictureSize) / 2));
+    }
+    for (auto& g : ArtPieces::feedback(m, "Right_" + std::string(1, letters[o]), {c}, true, 20))
+      right.push_back(g);
+    kids.push_back(Art::named(Art::clipOnce(20, std::move(right)), "mcCorrect_" + qs));
     if (words) {
       sound(p, "Question", qs, "Tap the word: " + w.text + ".");
       sound(p, "Wrong", qs, "Oh, no. The word was: " + w.text + ".");

@@ -3,6 +3,7 @@
 #include "MenuBuilder.h"
 
 #include <cmath>
+#include <set>
 
 #include "Art.h"
 #include "ArtPieces.h"
@@ -19,6 +20,7 @@ const unsigned Red = Theme::SoftRed;
 const Art::TextLook Heading{40, Purple, true, "center"};
 const Art::TextLook Body{28, Ink, true, "center"};
 const Art::TextLook Label{22, Ink, true, "left"};
+const unsigned MathsKey = 0x9fd8f5;
 
 // The three video and audio titles of a level, by item.
 std::string mediaTitle(const std::string& vTheme, const std::string& vKind, int vItem) {
@@ -82,19 +84,23 @@ Json MenuBuilder::iconButton(const std::string& vName, const std::string& vPictu
 }
 
 Json MenuBuilder::errorBox(double vX, double vY) {
-  Json::Array kids = {ArtPieces::panel(0, 0, 520, 260, Red)};
+  Json::Array kids = {ArtPieces::panel(0, 0, 520, ErrorBoxHeight, Red)};
   kids.push_back(Art::at(Art::use(picture("Icon_Oops", "😟", 64)), 228, 18));
-  Json msg =
-      Art::named(Art::at(Art::text("", 460, 100, {26, Ink, true, "center"}), 30, 86), "tfMsg");
+  // Room for three lines of the longest message, clear of the OK button.
+  Json msg = Art::named(
+      Art::at(Art::text("", 460, ErrorLines * std::ceil(26 * 1.62) + 4, {26, Ink, true, "center"}),
+              30, 84),
+      "tfMsg");
   msg["html"] = "";
   msg.object().erase("text");
   kids.push_back(msg);
-  kids.push_back(textButton("pbClose", "OK", 190, 186, 140, 58, Green));
+  kids.push_back(textButton("pbClose", "OK", 190, ErrorBoxHeight - 74, 140, 58, Green));
   return Art::named(Art::at(Art::clip(1, std::move(kids)), vX, vY), "mcErrorMsg");
 }
 
 Json MenuBuilder::launch() {
-  const int frames = 60;
+  // Under half a second at the module's 24 frames a second: a greeting, not a wait before the map.
+  const int frames = LaunchFrames;
   Json::Array kids = {Art::shape(Art::rect(0, 0, 1024, 768), 0x8ed1fc),
                       Art::shape("M0 560 C240 500 420 600 640 540 C820 490 940 540 1024 520 V768 "
                                  "H0 Z",
@@ -104,7 +110,7 @@ Json MenuBuilder::launch() {
                                  0x6fcf5a)};
   // The sun rises over the hills.
   for (int f = 1; f <= frames; ++f) {
-    double t = std::min(1.0, f / 30.0);
+    double t = std::min(1.0, f / (frames - 2.0));
     double y = 560 - 380 * (1 - (1 - t) * (1 - t));
     kids.push_back(Art::span(Art::shape(Art::circle(820, y, 70), 0xffd54f), f, f));
   }
@@ -118,13 +124,13 @@ Json MenuBuilder::launch() {
                               {160, Art::darker(colors[i], 0.35), true, "center"}),
                     4, 8),
             Art::text(letters[i], 170, Art::lineHeight(160), {160, colors[i], true, "center"})});
-    for (auto& p : Art::popIn(sym, 172 + i * 170, 190, 170, 200, frames, 6 + i * 6))
+    for (auto& p : Art::popIn(sym, 172 + i * 170, 190, 170, 200, frames, 1 + i / 2))
       kids.push_back(p);
   }
   kids.push_back(Art::span(Art::at(Art::text("English for little ones", 1024, Art::lineHeight(40),
                                              {40, Theme::White, true, "center"}),
                                    0, 420),
-                           34, frames));
+                           frames / 2, frames));
   Json clip = Art::clip(frames, std::move(kids));
   clip["loop"] = false;
   return Art::named(clip, "mcLaunch");
@@ -159,7 +165,7 @@ Json MenuBuilder::map() {
   Json::Array kids = {Art::shape(Art::rect(0, 0, 1024, height), Theme::MapSky)};
   // Where the units stand in a band: a winding road from left to right and back.
   const double ux[] = {170, 400, 630, 860};
-  const double uy[] = {250, 175, 250, 175};
+  const double uy[] = {222, 160, 222, 160};
   std::vector<std::pair<double, double>> road;
   for (const auto& level : mCourse.levels) {
     double top = height - level.number * LevelHeight;
@@ -211,39 +217,57 @@ Json MenuBuilder::map() {
       auto [cx, cy] = road[n++];
       std::string suffix = std::to_string(level.number) + "_" + std::to_string(unit.number);
       Art::ButtonLook b;
-      b.width = 136;
+      b.width = UnitSize;
       b.round = true;
-      b.face = Art::darker(level.color, 0.12);
-      b.picture = picture("Unit_" + std::to_string(unit.number), unit.words[0].emoji, 72);
-      b.pictureSize = 72;
-      b.text = unit.theme;
-      b.fontSize = TextFit::size(unit.theme, b.width - 8, 18, 11);
-      b.captionBelow = true;
+      b.face = level.color;
       Json button = Art::button(*mModule, b);
+      auto& parts = button["children"].array();
+      // The picture and the name after the disabled frame's veil, so that a locked unit's name
+      // reads as well as an open one's; the picture alone fades.
+      std::string pic = picture("MapUnit_" + std::to_string(unit.number), unit.words[0].emoji, 60);
+      Json bright = Art::at(Art::use(pic), (UnitSize - 60) / 2, 10);
+      parts.push_back(Art::span(bright, 1, 3));
+      Json faded = Art::span(bright, 4, 4);
+      faded["alpha"] = 0.45;
+      parts.push_back(faded);
+      UnitLabel label = unitLabel(unit.theme);
+      parts.push_back(Art::at(Art::text(unit.theme, label.w, Art::lineHeight(label.size),
+                                        {label.size, Ink, true, "center"}),
+                              (UnitSize - label.w) / 2, label.y));
       // A padlock on the disabled frames: the unit opens when the one before it is done.
-      button["children"].array().push_back(
-          Art::span(Art::at(Art::use(picture("Icon_Lock", "🔒", 44)), 92, -4), 4, 4));
+      parts.push_back(Art::span(Art::at(Art::use(picture("Icon_Lock", "🔒", 44)), 92, -4), 4, 4));
       // The unit's number on a badge.
-      button["children"].array().push_back(Art::shape(Art::circle(18, 18, 20), Theme::White));
-      button["children"].array().push_back(
-          Art::at(Art::text(std::to_string(unit.number), 40, Art::lineHeight(20),
-                            {20, Art::darker(level.color, 0.5), true, "center"}),
-                  -2, 3));
+      parts.push_back(Art::shape(Art::circle(18, 18, 20), Theme::White));
+      parts.push_back(Art::at(Art::text(std::to_string(unit.number), 40, Art::lineHeight(20),
+                                        {20, Art::darker(level.color, 0.62), true, "center"}),
+                              -2, 3));
       kids.push_back(Art::named(Art::at(std::move(button), cx - 68, cy - 68), "pbUnit_" + suffix));
-      double w = perRow * 20 + 12;
-      Json::Array stars = {Art::shape(Art::roundRect(0, 0, w, 50, 16), Theme::White, 0.8)};
-      for (auto& s : Art::stars(*mModule, maxStars, perRow, 6, 4, 18, 2, maxStars + 1))
+      const double star = StarSize, step = StarSize + 3;
+      double w = perRow * step + 11, h = 2 * step + 9;
+      Json::Array stars = {Art::shape(Art::roundRect(0, 0, w, h, 18), Theme::White, 0.85)};
+      for (auto& s : Art::stars(*mModule, maxStars, perRow, 7, 6, star, 3, maxStars + 1))
         stars.push_back(s);
       Json starClip = Art::clip(maxStars + 1, std::move(stars));
       starClip["loop"] = false;
-      kids.push_back(
-          Art::named(Art::at(std::move(starClip), cx - w / 2, cy + 78), "mcStar_" + suffix));
+      kids.push_back(Art::named(Art::at(std::move(starClip), cx - w / 2, cy + UnitSize / 2 + 4),
+                                "mcStar_" + suffix));
     }
   kids.push_back(Art::at(
       Art::text(mCourse.title, 1024, Art::lineHeight(56), {56, Purple, true, "center"}), 0, 50));
   Json clip = Art::clip(1, std::move(kids));
   // Placed at its lowest position: level 1 at the bottom of the screen.
   return Art::named(Art::at(std::move(clip), 0, 768 - height), "mcMap");
+}
+
+MenuBuilder::UnitLabel MenuBuilder::unitLabel(const std::string& vTheme) {
+  // One line under the picture, as wide as the circle is at the line's lower edge.
+  UnitLabel l;
+  l.y = 74;
+  const double r = UnitSize / 2, below = l.y + Art::lineHeight(UnitLabelSize) - r;
+  l.w = std::floor(2 * std::sqrt(r * r - below * below));
+  l.size = TextFit::size(vTheme, l.w - 8, UnitLabelSize, 12);
+  l.y += (Art::lineHeight(UnitLabelSize) - Art::lineHeight(l.size)) / 2;
+  return l;
 }
 
 Json MenuBuilder::activityPopup() {
@@ -460,7 +484,7 @@ Json::Array MenuBuilder::field(const std::string& vName, const std::string& vLab
 
 Json MenuBuilder::countryGroup(double vX, double vY) {
   double w = 340;
-  Json::Array kids = {Art::at(Art::text("Country", w, Art::lineHeight(22), Label), 6, -8)};
+  Json::Array kids = {Art::at(Art::text("Country", w, Art::lineHeight(22), Label), 6, -12)};
   Art::ButtonLook drop;
   drop.width = w;
   drop.height = 52;
@@ -468,13 +492,18 @@ Json MenuBuilder::countryGroup(double vX, double vY) {
   drop.face = Theme::White;
   drop.caption = Purple;
   Json dropButton = Art::named(Art::at(Art::button(*mModule, drop), 0, 28), "pbDroplist");
-  dropButton["children"].array().push_back(
-      Art::at(Art::text("▼", 40, 40, {24, Purple, true, "center"}), w - 50, 8));
+  // The prompt stands at the button's right end, beside the chosen country, never under it.
+  dropButton["children"].array().push_back(Art::at(
+      Art::text("Choose ▼", CountryPromptW, Art::lineHeight(22), {22, Purple, true, "right"}),
+      w - CountryPromptW - 10, (52 - Art::lineHeight(22)) / 2));
   kids.push_back(dropButton);
-  kids.push_back(
-      Art::named(Art::at(Art::text("", w - 70, 40, {26, Ink, false, "left"}), 12, 34), "tfOption"));
-  // The drop list: a scroll view and the list it shows, which the menu moves into it.
-  double viewH = 220, barW = 36;
+  kids.push_back(Art::named(
+      Art::at(Art::text("", w - CountryPromptW - 22, Art::lineHeight(24), {24, Ink, false, "left"}),
+              10, 28 + (52 - Art::lineHeight(24)) / 2),
+      "tfOption"));
+  // The drop list: a scroll view and the list it shows, which the menu moves into it. It ends
+  // above the card's lower edge.
+  double viewH = CountryListHeight, barW = 36;
   Art::ButtonLook trackLook;
   trackLook.width = barW;
   trackLook.height = viewH;
@@ -536,9 +565,18 @@ Json MenuBuilder::keyboard() {
   for (char c : std::string("zxcvbnm")) rows[3].push_back(k(std::string(1, c), std::string(1, c)));
   rows[3].insert(rows[3].end(),
                  {k("Comma", ","), k("Decimal", "."), k("BiggerThan", ">"), k("SmallThan", "<")});
-  rows[4] = {k("v1", "|"),           k("CA", "^"),          k("LL", "_"),
-             k("GA", "`"),           k("LeftBracket", "("), k("Spacebar", "space", 5),
-             k("RightBracket", ")"), k("Close", "Close", 2)};
+  // "_" has one key, "Underscore": the low line key "LL" would show the same caption again.
+  rows[4] = {k("v1", "|"),
+             k("CA", "^"),
+             k("GA", "`"),
+             k("LeftBracket", "("),
+             k("Spacebar", "space", 5),
+             k("RightBracket", ")"),
+             k("Close", "Close", 2)};
+  // The maths keys in a colour of their own, so that Minus (an en dash) and Dash (a hyphen)
+  // are told apart by more than their length.
+  const std::set<std::string> maths = {"Plus",  "Minus",      "Multiply", "Divide",
+                                       "Equal", "BiggerThan", "SmallThan"};
   Json::Array kids = {Art::shape(Art::roundRect(0, 0, 1024, 300, 24), 0x5e4b8b)};
   for (std::size_t r = 0; r < rows.size(); ++r) {
     double units = 0;
@@ -549,10 +587,12 @@ Json MenuBuilder::keyboard() {
       b.width = keyW + (key.units - 1) * pitch;
       b.height = keyH;
       b.radius = 12;
-      b.face = key.units > 1 || key.name.size() > 1 ? 0xb39ddb : Theme::White;
+      b.face = maths.count(key.name)                  ? MathsKey
+               : key.units > 1 || key.name.size() > 1 ? 0xb39ddb
+                                                      : Theme::White;
       b.caption = Ink;
       b.text = key.caption;
-      b.fontSize = key.caption.size() > 2 ? 22 : 28;
+      b.fontSize = maths.count(key.name) ? 34 : key.caption.size() > 2 ? 22 : 28;
       double y = 10 + r * rowH;
       kids.push_back(Art::named(Art::at(Art::button(*mModule, b), x, y), "pbKey_" + key.name));
       bool letter = key.name.size() == 1 && key.name[0] >= 'a' && key.name[0] <= 'z';
@@ -632,10 +672,11 @@ Json MenuBuilder::forms() {
       title("Sign up", f);
       all(field("tfInput_first_name", "First name", 132, 90, 370, 1), f);
       all(field("tfInput_last_name", "Last name", 522, 90, 370, 2), f);
-      all(field("tfInput_email", "E-mail", 132, 172, 370, 3), f);
-      hint(2, 450, 206, f);
-      all(field("tfInput_password", "Password", 132, 254, 370, 4), f);
-      hint(1, 450, 288, f);
+      // The fields with a hint end before their "?", so that it covers none of their text.
+      all(field("tfInput_email", "E-mail", 132, 172, 312, 3), f);
+      hint(2, 454, 206, f);
+      all(field("tfInput_password", "Password", 132, 254, 312, 4), f);
+      hint(1, 454, 288, f);
       all(field("tfInput_password2", "Password again", 132, 336, 370, 5), f);
       at(textButton("pbSubmit", "Sign up", 542, 300, 330, 66, Green, 32), f);
       link("SignIn", "I have an account", 542, 380, 330, f);
@@ -679,13 +720,25 @@ Json MenuBuilder::forms() {
       title("Who is playing today?", f);
       const char* faces[] = {"🐻", "🐰", "🦊"};
       for (int i = 0; i < 3; ++i) {
-        double y = 100 + i * 94;
-        at(Art::shape(Art::roundRect(152, y, 720, 84, 28), Art::lighter(Purple, 0.85)), f);
-        at(Art::at(Art::use(picture("Avatar_" + std::to_string(i), faces[i], 64)), 170, y + 10), f);
+        double y = 108 + i * 94;
+        // The whole row is the child's start button, so that a row without a child is gone
+        // with its button.
+        Art::ButtonLook row;
+        row.width = 720;
+        row.height = 84;
+        row.radius = 28;
+        row.face = Art::lighter(Purple, 0.85);
+        Json button = Art::button(*mModule, row);
+        auto& parts = button["children"].array();
+        parts.push_back(
+            Art::at(Art::use(picture("Avatar_" + std::to_string(i), faces[i], 64)), 18, 10));
+        parts.push_back(Art::shape(Art::roundRect(538, 10, 164, 64, 28), Green));
+        parts.push_back(Art::at(
+            Art::text("Play ▶", 164, Art::lineHeight(28), {28, Theme::White, true, "center"}), 538,
+            10 + (64 - Art::lineHeight(28)) / 2));
+        at(Art::named(Art::at(std::move(button), 152, y), "pbStart_" + std::to_string(i)), f);
         at(Art::named(Art::at(Art::text("", 420, 44, {30, Ink, true, "left"}), 250, y + 20),
                       "tfChild_" + std::to_string(i)),
-           f);
-        at(textButton("pbStart_" + std::to_string(i), "Play ▶", 690, y + 10, 164, 64, Green, 28),
            f);
       }
       link("CreateChild", "Add a child", 382, 392, 260, f);
@@ -693,7 +746,7 @@ Json MenuBuilder::forms() {
   }
   kids.push_back(hintBox());
   kids.back()["visible"] = false;
-  kids.push_back(errorBox(252, 110));
+  kids.push_back(errorBox(252, 90));
   kids.back()["visible"] = false;
   kids.push_back(keyboard());
   Json clip = Art::clip(frames, std::move(kids));
@@ -720,7 +773,7 @@ ModuleFile MenuBuilder::build() {
                       videoScreen(),
                       forms(),
                       generalPopup()};
-  Json error = errorBox(252, 254);
+  Json error = errorBox(252, 234);
   kids.push_back(error);
   kids.push_back(loading(true));
   kids.push_back(loading(false));

@@ -14,7 +14,21 @@ class MenuBuilder {
  public:
   static constexpr const char* ClassName = "cOvan_Menu";
   static constexpr double LevelHeight = 380;
-  static constexpr double MapTop = 170;  // room above level 10 for the map's title
+  static constexpr double MapTop = 170;
+  static constexpr int LaunchFrames = 9;   // the launch animation, at 24 frames a second
+  static constexpr double UnitSize = 136;  // a unit's round button on the map
+  static constexpr double UnitLabelSize = 18;
+  static constexpr double StarSize = 26;  // a star under a unit on the map
+  static constexpr double ErrorBoxHeight = 300;
+  static constexpr double CountryPromptW = 110;     // "Choose ▼" in the country field
+  static constexpr double CountryListHeight = 180;  // the open list's window, on the card
+  static constexpr int ErrorLines = 3;              // the longest message the error box holds
+
+  // Where a unit's name stands in its button: a box of w at y, its type of size.
+  struct UnitLabel {
+    double y = 0, w = 0, size = 0;
+  };
+  static UnitLabel unitLabel(const std::string& vTheme);  // room above level 10 for the map's title
   static double mapHeight() { return MapTop + CourseDescription::Levels * LevelHeight; }
 
   // The form frames; the sign-up, e-mail and password forms stand at frames 3, 5 and 13.

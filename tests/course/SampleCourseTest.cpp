@@ -3,18 +3,23 @@
 // its sounds and pictures are real files of the right kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CourseDescription.h"
+#include "MenuBuilder.h"
 #include "ModuleLoader.h"
 #include "Screenshot.h"
 #include "SoundProbe.h"
 #include "TextLayout.h"
 #include "TextRuns.h"
+#include "Theme.h"
 
 namespace fs = std::filesystem;
 
@@ -259,10 +264,10 @@ TEST_F(SampleCourse, EveryFormFrameHoldsItsFields) {
 TEST_F(SampleCourse, KeyboardHasEveryKeyWithACaption) {
   const Symbol& kb = at(*menu, "mcForm/mcWgtKeyboard");
   std::vector<std::string> keys = {
-      "v1",           "CA",     "LL",        "GA",         "Plus",      "Minus",
-      "Multiply",     "Divide", "Equal",     "BiggerThan", "SmallThan", "LeftBracket",
-      "RightBracket", "At",     "Decimal",   "Comma",      "Dash",      "Underscore",
-      "Caps",         "Enter",  "Backspace", "Spacebar",   "Close"};
+      "v1",     "CA",        "GA",         "Plus",      "Minus",       "Multiply",
+      "Divide", "Equal",     "BiggerThan", "SmallThan", "LeftBracket", "RightBracket",
+      "At",     "Decimal",   "Comma",      "Dash",      "Underscore",  "Caps",
+      "Enter",  "Backspace", "Spacebar",   "Close"};
   for (char c = 'a'; c <= 'z'; ++c) keys.push_back(std::string(1, c));
   for (char c = 'A'; c <= 'Z'; ++c) keys.push_back(std::string(1, c));
   for (char c = '0'; c <= '9'; ++c) keys.push_back(std::string(1, c));
@@ -581,8 +586,9 @@ TEST_F(SampleCourse, EveryActivityHoldsWhatTheFindActivityNeeds) {
 void cutTexts(const Symbol& vSymbol, const std::string& vWhere, std::set<std::string>& vOut) {
   for (const auto& p : vSymbol.children) {
     const Symbol& s = *p.symbol;
-    // Texts that are never shown (answer keys, counts) hold data, not words for the child.
-    if (!p.visible) continue;
+    // Texts that are never shown (answer keys, counts) hold data, not words for the child; a
+    // hidden clip (an error box, the keyboard, a drop list) shows its texts when it opens.
+    if (!p.visible && s.type == Symbol::Type::Text) continue;
     if (s.type != Symbol::Type::Text || s.text.empty() || s.input) {
       cutTexts(s, vWhere, vOut);
       continue;
@@ -605,6 +611,139 @@ void cutTexts(const Symbol& vSymbol, const std::string& vWhere, std::set<std::st
                   " x " + std::to_string(layout.textHeight()) + " in " + std::to_string(s.width) +
                   " x " + std::to_string(s.height));
   }
+}
+
+// The text vText as the player lays it out in the box and style of vBox: its width and height
+// with the gutters.
+std::pair<double, double> laidOut(const Symbol& vBox, const std::string& vText) {
+  TextFormat f;
+  f.font = vBox.style.font;
+  f.size = vBox.style.size;
+  f.bold = vBox.style.bold;
+  f.align = vBox.style.align;
+  TextRuns runs;
+  runs.reset(Graphemes(vText).count(), f);
+  TextLayout layout(vText, runs, vBox.width, vBox.wordWrap, false);
+  const double g = 2 * TextLayout::Gutter;
+  return {layout.textWidth() + g, layout.textHeight() + g};
+}
+
+// The box a placement covers in its parent: bitmaps and texts by their size, shapes by their
+// path, clips by what their first frame draws.
+Rect boundsOf(const Placement& vP) {
+  const Symbol& s = *vP.symbol;
+  Rect r;
+  if (s.type == Symbol::Type::Shape) {
+    r = s.path.bounds();
+  } else if (s.type == Symbol::Type::Text || s.type == Symbol::Type::Bitmap) {
+    r = {0, 0, s.width, s.height};
+  } else {
+    bool any = false;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    for (const auto& c : s.children) {
+      if (!on(c, 1)) continue;
+      Rect b = boundsOf(c);
+      if (!any) x1 = b.x, y1 = b.y, x2 = b.x + b.width, y2 = b.y + b.height;
+      x1 = std::min(x1, b.x), y1 = std::min(y1, b.y);
+      x2 = std::max(x2, b.x + b.width), y2 = std::max(y2, b.y + b.height);
+      any = true;
+    }
+    r = {x1, y1, x2 - x1, y2 - y1};
+  }
+  return {vP.x + r.x * vP.scaleX, vP.y + r.y * vP.scaleY, r.width * vP.scaleX,
+          r.height * vP.scaleY};
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Whether vSymbol, on frame vFrame (0: any) and at any depth below, draws a library symbol
+// whose name begins with vPrefix.
+bool draws(const Symbol& vSymbol, const std::string& vPrefix, int vFrame = 0) {
+  for (const auto& p : vSymbol.children)
+    if (on(p, vFrame) && (p.symbol->name.rfind(vPrefix, 0) == 0 || draws(*p.symbol, vPrefix)))
+      return true;
+  return false;
+}
+
+// Whether vSymbol, on frame vFrame (0: any) and at any depth below, fills a shape with vColor.
+bool fills(const Symbol& vSymbol, unsigned vColor, int vFrame = 0) {
+  for (const auto& p : vSymbol.children) {
+    if (!on(p, vFrame)) continue;
+    const Symbol& s = *p.symbol;
+    if (s.type == Symbol::Type::Shape && s.fill == vColor && !p.colorTransform) return true;
+    if (fills(s, vColor)) return true;
+  }
+  return false;
+}
+
+// Contrast as the web's accessibility guidelines define it, from relative luminance.
+double luminance(unsigned c) {
+  auto lin = [](double v) {
+    v /= 255;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin((c >> 16) & 255) + 0.7152 * lin((c >> 8) & 255) + 0.0722 * lin(c & 255);
+}
+
+double contrast(unsigned a, unsigned b) {
+  double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+unsigned blend(unsigned vUnder, unsigned vOver, double vAlpha) {
+  auto ch = [&](int shift) {
+    double u = (vUnder >> shift) & 255, o = (vOver >> shift) & 255;
+    return static_cast<unsigned>(std::lround(u + (o - u) * vAlpha)) << shift;
+  };
+  return ch(16) | ch(8) | ch(0);
+}
+
+// The colour a shape placement paints: its tint, else its own fill.
+unsigned paint(const Placement& vP) {
+  if (vP.colorTransform)
+    return static_cast<unsigned>(vP.colorTransform->redOffset) << 16 |
+           static_cast<unsigned>(vP.colorTransform->greenOffset) << 8 |
+           static_cast<unsigned>(vP.colorTransform->blueOffset);
+  return vP.symbol->fill.value_or(0xffffff);
+}
+
+// Each text of vClip on frame vFrame with its colour and the colour under its middle, both
+// as they end up under the shapes drawn over them.
+struct Seen {
+  std::string text;
+  unsigned ink = 0, under = 0;
+};
+std::vector<Seen> textColours(const Symbol& vClip, int vFrame) {
+  std::vector<Seen> out;
+  std::vector<std::pair<Point, std::size_t>> mids;
+  unsigned under = 0xffffff;
+  std::vector<const Placement*> drawn;
+  for (const auto& p : vClip.children) {
+    if (!on(p, vFrame)) continue;
+    const Symbol& s = *p.symbol;
+    Rect b = boundsOf(p);
+    Point mid{b.x + b.width / 2, b.y + b.height / 2};
+    if (s.type == Symbol::Type::Text) {
+      // The last opaque shape under the text's middle is what it stands on.
+      under = 0xffffff;
+      for (const auto* d : drawn)
+        if (boundsOf(*d).contains(mid) && d->alpha * d->symbol->fillAlpha >= 1) under = paint(*d);
+      mids.push_back({mid, out.size()});
+      out.push_back({s.text, s.style.color, under});
+      continue;
+    }
+    if (s.type != Symbol::Type::Shape) continue;
+    drawn.push_back(&p);
+    double a = p.alpha * s.fillAlpha;
+    for (auto& [m, i] : mids)
+      if (b.contains(m)) {
+        out[i].ink = blend(out[i].ink, paint(p), a);
+        out[i].under = blend(out[i].under, paint(p), a);
+      }
+  }
+  return out;
 }
 
 TEST_F(SampleCourse, NoTextIsCutOff) {
@@ -633,6 +772,239 @@ TEST_F(SampleCourse, PicturesArePngsOfTheirSize) {
       ++seen;
     }
     EXPECT_GT(seen, 5);
+  }
+}
+
+// Where a text's lines stand in its parent: its laid-out size, placed by its alignment.
+Rect inkOf(const Placement& vText) {
+  const Symbol& s = *vText.symbol;
+  auto [w, h] = laidOut(s, s.text);
+  double x = s.style.align == "center"  ? (s.width - w) / 2
+             : s.style.align == "right" ? s.width - w
+                                        : 0;
+  // An input field keeps its whole box for what is typed into it.
+  if (s.input) return boundsOf(vText);
+  return {vText.x + x * vText.scaleX, vText.y, w * vText.scaleX, h * vText.scaleY};
+}
+
+// Every text below vSymbol (on any frame, shown or hidden) that a control drawn after it on the
+// same frame lies over, with vWhere in front.
+void coveredTexts(const Symbol& vSymbol, const std::string& vWhere, std::set<std::string>& vOut) {
+  const auto& kids = vSymbol.children;
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    const Placement& t = kids[i];
+    coveredTexts(*t.symbol, vWhere + "/" + t.name, vOut);
+    if (t.symbol->type != Symbol::Type::Text) continue;
+    for (std::size_t j = i + 1; j < kids.size(); ++j) {
+      const Placement& c = kids[j];
+      bool control = c.named && (c.name.rfind("pb", 0) == 0 || c.name.rfind("rb", 0) == 0 ||
+                                 c.name.rfind("cb", 0) == 0);
+      bool together = std::max(t.from, c.from) <= std::min(t.to, c.to);
+      if (control && together && c.visible && overlap(inkOf(t), boundsOf(c)))
+        vOut.insert(vWhere + ": " + c.name + " lies over the text \"" + t.symbol->text + "\" " +
+                    t.name);
+    }
+  }
+}
+
+TEST_F(SampleCourse, NoTextIsCoveredByAControl) {
+  std::set<std::string> covered;
+  coveredTexts(at(*menu, ""), "Ovan_Menu", covered);
+  for (const auto& a : course().activities()) {
+    auto m = load(a.id + "/" + a.id);
+    coveredTexts(at(*m, ""), a.id, covered);
+  }
+  for (const auto& c : covered) ADD_FAILURE() << c;
+}
+
+TEST_F(SampleCourse, LaunchIsAGreetingNotAWait) {
+  const Symbol& launch = at(*menu, "mcLaunch");
+  EXPECT_LT(launch.frames / menu->frameRate, 0.6);
+}
+
+// A chosen option that is not the answer is drawn red with a cross and shakes; the tick, the
+// green and the gold belong to an answer the child found.
+TEST_F(SampleCourse, AWrongChoiceLooksWrongAndAShownAnswerEarnsNoPrize) {
+  for (const auto& a : course().activities()) {
+    SCOPED_TRACE(a.id);
+    auto m = load(a.id + "/" + a.id);
+    const auto& parts = a.kind->parts;
+    for (std::size_t n = 0; n < parts.size(); ++n) {
+      const std::string& type = parts[n];
+      if (type == "CheckWithCombo") {
+        // The pair shown after the last try: not green, which a found pair turns.
+        const Symbol& p = at(*m, "mcPart_" + std::to_string(n) + "_" + type);
+        for (const auto* shown : withPrefix(p, "mcWrong_"))
+          EXPECT_FALSE(draws(*shown->symbol, "Show_") || fills(*shown->symbol, Theme::Green))
+              << shown->name;
+      }
+      if (type != "Check" && type != "Check2" && type != "Check3") continue;
+      const Symbol& p = at(*m, "mcPart_" + std::to_string(n) + "_" + type);
+      for (const auto* o : withPrefix(p, "rbOption_")) {
+        for (int f = 5; f <= 8; ++f) {
+          EXPECT_FALSE(draws(*o->symbol, "Badge_Tick", f)) << o->name << " frame " << f;
+          EXPECT_TRUE(draws(*o->symbol, "Badge_Cross", f)) << o->name << " frame " << f;
+        }
+        bool shakes = false;
+        for (const auto& c : o->symbol->children)
+          shakes = shakes || (on(c, 5) && c.symbol->autoplay && c.symbol->frames > 4);
+        EXPECT_TRUE(shakes) << o->name;
+      }
+      for (const auto* marker : withPrefix(p, "mcAnswer_"))
+        EXPECT_FALSE(fills(*marker->symbol, Theme::Gold)) << marker->name;
+      if (type != "Check") continue;
+      for (const auto* q : withPrefix(p, "mcCorrect_")) {
+        const Placement* shown = child(p, "mcWrong_" + q->name.substr(10));
+        ASSERT_TRUE(shown) << q->name;
+        EXPECT_FALSE(fills(*shown->symbol, Theme::Gold)) << shown->name;
+        EXPECT_FALSE(draws(*shown->symbol, "Right_")) << shown->name;
+        EXPECT_FALSE(draws(*shown->symbol, "Badge_Tick")) << shown->name;
+      }
+    }
+  }
+}
+
+TEST_F(SampleCourse, UnitLabelsReadInEveryStateAndStayInTheirCircles) {
+  const Symbol& map = at(*menu, "mcMap");
+  const double r = MenuBuilder::UnitSize / 2;
+  for (const CourseUnit* u : course().units()) {
+    std::string s = std::to_string(u->level) + "_" + std::to_string(u->number);
+    const Placement* unit = child(map, "pbUnit_" + s);
+    ASSERT_TRUE(unit);
+    // Up, over, down and locked.
+    for (int f = 1; f <= 4; ++f) {
+      auto seen = textColours(*unit->symbol, f);
+      ASSERT_EQ(seen.size(), 2u) << s;
+      for (const auto& t : seen)
+        EXPECT_GE(contrast(t.ink, t.under), 4.5)
+            << "unit " << s << " frame " << f << " \"" << t.text << "\" " << std::hex << t.ink
+            << " on " << t.under;
+    }
+    for (const auto& c : unit->symbol->children) {
+      if (c.symbol->type != Symbol::Type::Text || c.symbol->text != u->theme) continue;
+      auto [w, h] = laidOut(*c.symbol, c.symbol->text);
+      EXPECT_LE(w, c.symbol->width + 0.5) << u->theme;
+      EXPECT_LE(h, c.symbol->height + 0.5) << u->theme;
+      Rect b = boundsOf(c);
+      for (Point p : {Point{b.x, b.y}, Point{b.x + b.width, b.y}, Point{b.x, b.y + b.height},
+                      Point{b.x + b.width, b.y + b.height}})
+        EXPECT_LE(std::hypot(p.x - r, p.y - r), r + 0.5)
+            << u->theme << " at " << p.x << ", " << p.y;
+    }
+    // The stars: big enough to see, inside the unit's band and clear of the screen's edges
+    // when the map stands at its lowest.
+    const Placement* stars = child(map, "mcStar_" + s);
+    ASSERT_TRUE(stars);
+    for (const auto& c : stars->symbol->children)
+      if (c.symbol->name.rfind("Star_", 0) == 0) {
+        EXPECT_GE(boundsOf(c).width, 24) << s;
+      }
+    Rect b = boundsOf(*stars);
+    double lowest = 768 - MenuBuilder::mapHeight();
+    double bandBottom = MenuBuilder::mapHeight() - (u->level - 1) * MenuBuilder::LevelHeight;
+    EXPECT_LE(b.y + b.height, bandBottom - 8) << s;
+    EXPECT_GE(b.x, 8) << s;
+    EXPECT_LE(b.x + b.width, 1024 - 8) << s;
+    if (u->level == 1) {
+      EXPECT_LE(lowest + b.y + b.height, 768 - 8) << s;
+    }
+  }
+}
+
+TEST_F(SampleCourse, FormsShowWholeMessagesFieldsAndLists) {
+  const Symbol& form = at(*menu, "mcForm");
+  // The error boxes hold three lines, clear of their OK button.
+  for (const char* box : {"mcErrorMsg", "mcForm/mcErrorMsg"}) {
+    const Symbol& e = at(*menu, box);
+    const Placement* msg = child(e, "tfMsg");
+    const Placement* ok = child(e, "pbClose");
+    ASSERT_TRUE(msg && ok);
+    auto [w, h] = laidOut(*msg->symbol, "Could not connect\nto the Server.\nPlease check.");
+    EXPECT_LE(h, msg->symbol->height + 0.5) << box;
+    EXPECT_LE(msg->y + msg->symbol->height, ok->y) << box;
+  }
+  // No hint button lies over a field the parent types into.
+  for (const auto& ff : MenuBuilder::formFrames())
+    for (const auto* hint : withPrefix(form, "pbHint_", ff.frame))
+      for (const auto* input : withPrefix(form, "tfInput_", ff.frame))
+        EXPECT_FALSE(overlap(boundsOf(*hint), boundsOf(*input)))
+            << ff.label << ": " << hint->name << " over " << input->name;
+  // The country field: a prompt, every name fits where the chosen one shows, and the open list
+  // stays on the card.
+  int signUp = labelFrame(form, "SignUp");
+  const Placement* group = child(form, "mcInput_country_id", signUp);
+  ASSERT_TRUE(group);
+  const Symbol& drop = at(*menu, "mcForm/mcInput_country_id/pbDroplist");
+  bool prompt = false;
+  for (const auto& c : drop.children)
+    prompt = prompt || (c.symbol->type == Symbol::Type::Text && !c.symbol->text.empty());
+  EXPECT_TRUE(prompt);
+  const Placement* option = child(*group->symbol, "tfOption");
+  ASSERT_TRUE(option);
+  for (const auto& c : course().countries) {
+    auto [w, h] = laidOut(*option->symbol, c.name);
+    EXPECT_LE(w, option->symbol->width + 0.5) << c.name;
+    EXPECT_LE(h, option->symbol->height + 0.5) << c.name;
+  }
+  const Placement* list = child(*group->symbol, "mcDroplist");
+  ASSERT_TRUE(list);
+  const Placement* card = nullptr;
+  for (const auto& c : form.children)
+    if (!c.named && c.symbol->type == Symbol::Type::Clip && !card) card = &c;
+  ASSERT_TRUE(card);
+  // The list's entries show through the scroll view's window, which the open list is.
+  const Placement* view = child(*list->symbol, "svContent");
+  ASSERT_TRUE(view);
+  Rect panel = boundsOf(*card), open = boundsOf(*view);
+  EXPECT_LE(group->y + list->y + open.y + open.height, panel.y + panel.height - 8);
+  // The child picker draws nothing in a row but the child's name and start button, so that a
+  // row without a child is empty.
+  int select = labelFrame(form, "SelectChild");
+  Rect rows{152, 108, 720, 3 * 94};
+  for (const auto& c : form.children) {
+    if (!on(c, select) || c.from != c.to) continue;
+    bool own = c.named && (c.name.rfind("tfChild_", 0) == 0 || c.name.rfind("pbStart_", 0) == 0);
+    if (!own && overlap(boundsOf(c), rows))
+      ADD_FAILURE() << "SelectChild: " << (c.named ? c.name : c.symbol->name) << " in the rows";
+  }
+}
+
+TEST_F(SampleCourse, KeyboardKeysShowDifferentCaptions) {
+  const Symbol& kb = at(*menu, "mcForm/mcWgtKeyboard");
+  std::map<std::string, std::string> byCaption;
+  for (const auto* key : withPrefix(kb, "pbKey_")) {
+    const Placement* caption = child(*key->symbol, "xText");
+    ASSERT_TRUE(caption) << key->name;
+    auto [it, fresh] = byCaption.emplace(caption->symbol->text, key->name);
+    EXPECT_TRUE(fresh) << key->name << " and " << it->second << " both show \""
+                       << caption->symbol->text << "\"";
+  }
+  // The en dash of Minus and the hyphen of Dash: keys of different colours.
+  auto face = [&](const std::string& vKey) {
+    const Placement* key = child(kb, "pbKey_" + vKey);
+    return key ? paint(key->symbol->children[1]) : 0u;
+  };
+  EXPECT_NE(face("Minus"), face("Dash"));
+}
+
+TEST_F(SampleCourse, TheResultCoversTheLastPartsScoreBoard) {
+  for (const auto& a : course().activities()) {
+    SCOPED_TRACE(a.id);
+    auto m = load(a.id + "/" + a.id);
+    const Symbol& messages = at(*m, "mcMessages");
+    Rect board{Theme::ScoreboardX, Theme::ScoreboardY, 250, 88};
+    for (int s = 0; s <= 3; ++s) {
+      int f = labelFrame(messages, "Result_" + std::to_string(s));
+      bool covered = false;
+      for (const auto& c : messages.children) {
+        if (!on(c, f) || c.symbol->type != Symbol::Type::Shape || c.symbol->fillAlpha < 1) continue;
+        Rect b = boundsOf(c);
+        covered = covered ||
+                  (b.x <= board.x && b.y <= board.y && b.x + b.width >= board.x + board.width &&
+                   b.y + b.height >= board.y + board.height && b.width < 1024);
+      }
+      EXPECT_TRUE(covered) << "Result_" << s;
+    }
   }
 }
 
