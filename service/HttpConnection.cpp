@@ -61,7 +61,10 @@ void HttpConnection::start() {
 
 void HttpConnection::sweep(Clock::time_point vNow) {
   if (mState == State::Closed || mState == State::Working) return;
-  if (vNow >= mDeadline || (mLoop.stopping && mState != State::Sending)) close();
+  // An idle connection's time is read at each sweep, so that all of them grow shorter as soon as
+  // many connections are open.
+  auto deadline = mState == State::Idle ? mIdleSince + mServer.idleTime() : mDeadline;
+  if (vNow >= deadline || (mLoop.stopping && mState != State::Sending)) close();
 }
 
 void HttpConnection::nextRequest() {
@@ -82,7 +85,7 @@ void HttpConnection::nextRequest() {
     return;
   }
   mState = State::Idle;
-  mDeadline = Clock::now() + mServer.idleTime();
+  mIdleSince = Clock::now();
   waitReadable();
 }
 

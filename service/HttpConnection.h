@@ -47,6 +47,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   std::string mAddress;
   State mState = State::Idle;
   Clock::time_point mDeadline;
+  Clock::time_point mIdleSince;
   // The bytes received that the parser has not taken yet: a head not yet whole, or the start of
   // a request that came behind the one being answered.
   std::string mPending;
