@@ -1,7 +1,7 @@
 // A connection's turn: wait until readable, read, parse, hand over, send, and again.
 #include "HttpConnection.h"
 
-#include <boost/asio/post.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/beast/http/error.hpp>
 
 #include <sys/socket.h>
@@ -168,7 +168,7 @@ void HttpConnection::dispatch() {
   auto self = shared_from_this();
   auto* context = &mLoop.context;
   mServer.handler()(std::move(request), [self, context](HttpAnswer vAnswer) {
-    boost::asio::post(*context, [self, answer = std::move(vAnswer)]() mutable {
+    boost::asio::dispatch(*context, [self, answer = std::move(vAnswer)]() mutable {
       self->answer(std::move(answer));
     });
   });
@@ -189,7 +189,7 @@ void HttpConnection::refuse(int vStatus, const char* vText) {
     auto* context = &mLoop.context;
     mServer.handler()(std::move(request), [self, context](HttpAnswer vAnswer) {
       vAnswer.close = true;
-      boost::asio::post(*context, [self, answer = std::move(vAnswer)]() mutable {
+      boost::asio::dispatch(*context, [self, answer = std::move(vAnswer)]() mutable {
         self->answer(std::move(answer));
       });
     });

@@ -2,6 +2,7 @@
 // hand a request over and never wait themselves.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -25,8 +26,13 @@ class WorkerPool {
  private:
   void work();
 
+  // Takes a task when one is there, spinning a moment first; false when the pool stops.
+  bool take(std::function<void()>& vTask);
+
   std::deque<std::function<void()>> mTasks;
   std::vector<std::thread> mThreads;
+  std::atomic<std::size_t> mQueued{0};
+  std::size_t mSleeping = 0;
   bool mStopping = false;
   std::mutex mMutex;
   std::condition_variable mHasTask;
