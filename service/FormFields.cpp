@@ -2,6 +2,7 @@
 #include "FormFields.h"
 
 #include <array>
+#include <cctype>
 #include <stdexcept>
 #include <string>
 
@@ -62,6 +63,58 @@ FormFields FormFields::parseUrlEncoded(std::string_view vBody) {
     start = end + 1;
   }
   return fields;
+}
+
+std::string FormFields::boundaryOf(std::string_view vContentType) {
+  std::string lower(vContentType);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto at = lower.find("boundary=");
+  if (at == std::string::npos) return "";
+  std::string_view rest = vContentType.substr(at + 9);
+  if (!rest.empty() && rest.front() == '"') {
+    auto close = rest.find('"', 1);
+    return close == std::string_view::npos ? "" : std::string(rest.substr(1, close - 1));
+  }
+  return std::string(rest.substr(0, rest.find_first_of("; \t")));
+}
+
+std::optional<FormFields> FormFields::parseMultipart(std::string_view vBody,
+                                                     std::string_view vBoundary) {
+  if (vBoundary.empty() || vBoundary.size() > 200) return std::nullopt;
+  const std::string delimiter = "--" + std::string(vBoundary);
+  // Each part after the first delimiter is preceded by a line break.
+  const std::string between = "\r\n" + delimiter;
+  std::size_t at = vBody.find(delimiter);
+  if (at == std::string_view::npos) return std::nullopt;
+  at += delimiter.size();
+  FormFields fields;
+  for (;;) {
+    if (vBody.substr(at, 2) == "--") return fields;
+    if (vBody.substr(at, 2) != "\r\n") return std::nullopt;
+    at += 2;
+    std::size_t headEnd = vBody.find("\r\n\r\n", at);
+    if (headEnd == std::string_view::npos) return std::nullopt;
+    std::string head(vBody.substr(at, headEnd - at + 2));
+    std::string lower = head;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto disposition = lower.find("content-disposition:");
+    if (disposition == std::string::npos) return std::nullopt;
+    auto lineEnd = lower.find("\r\n", disposition);
+    auto name = lower.find("name=\"", disposition);
+    // "filename=" also ends in "name=": the field's name is the one not preceded by "file".
+    while (name != std::string::npos && name < lineEnd && name >= 4 &&
+           lower.compare(name - 4, 4, "file") == 0)
+      name = lower.find("name=\"", name + 1);
+    if (name == std::string::npos || name > lineEnd) return std::nullopt;
+    auto nameEnd = head.find('"', name + 6);
+    if (nameEnd == std::string::npos || nameEnd > lineEnd) return std::nullopt;
+    std::size_t valueStart = headEnd + 4;
+    std::size_t valueEnd = vBody.find(between, valueStart);
+    if (valueEnd == std::string_view::npos) return std::nullopt;
+    fields.add(head.substr(name + 6, nameEnd - name - 6),
+               std::string(vBody.substr(valueStart, valueEnd - valueStart)));
+    at = valueEnd + between.size();
+  }
 }
 
 std::optional<std::int64_t> FormFields::wholeNumber(std::string_view v, std::int64_t vMax) {

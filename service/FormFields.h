@@ -17,6 +17,13 @@ class FormFields {
   // Throws std::invalid_argument when the text is not well-formed.
   static FormFields parseUrlEncoded(std::string_view vBody);
 
+  // A multipart/form-data body with its boundary (from the Content-Type). Nothing when the body
+  // is not well-formed; throws std::invalid_argument past kMaxFields.
+  static std::optional<FormFields> parseMultipart(std::string_view vBody,
+                                                  std::string_view vBoundary);
+  // The boundary parameter of a multipart/form-data Content-Type; empty when there is none.
+  static std::string boundaryOf(std::string_view vContentType);
+
   // Decimal digits without sign or leading zero, within vMax; nothing otherwise.
   static std::optional<std::int64_t> wholeNumber(std::string_view v, std::int64_t vMax);
 

@@ -1,16 +1,16 @@
-// One running ovan-service: the store, the key, the mailer, the commands and the HTTP server
-// with its endpoint "/webService/default/index" and the media under "/ovanmedia/". The program
-// and the tests start it the same way.
+// One running ovan-service: the store, the key, the mailer, the commands, the workers that run
+// them and the HTTP server with its endpoint "/webService/default/index" and the media under
+// "/ovanmedia/". The program and the tests start it the same way.
 #pragma once
 
 #include "CourseService.h"
 #include "DigestVault.h"
+#include "HttpServer.h"
 #include "Mailer.h"
 #include "MediaFiles.h"
 #include "ServiceSettings.h"
 #include "Store.h"
-
-#include <httplib.h>
+#include "WorkerPool.h"
 
 #include <memory>
 
@@ -29,15 +29,16 @@ class ServiceHost {
   // Safe from any thread: the server stops accepting, finishes the requests it has, and run()
   // returns.
   void stop();
-  bool isRunning() const { return mServer.is_running(); }
+  bool isRunning() const { return mServer && mServer->isRunning(); }
 
   Store& store() { return *mStore; }
   Mailer& mailer() { return *mMailer; }
 
  private:
-  void serveCommand(const httplib::Request& vRequest, httplib::Response& vResponse,
-                    const httplib::ContentReader& vReader);
-  void serveMedia(const httplib::Request& vRequest, httplib::Response& vResponse);
+  // On a loop: the checks of the body, then the command on a worker.
+  void serve(HttpRequest&& vRequest, HttpServer::Reply vReply);
+  void serveCommand(HttpRequest&& vRequest, HttpServer::Reply vReply);
+  HttpAnswer serveMedia(const HttpRequest& vRequest, const std::string& vPath);
 
   ServiceSettings mSettings;
   std::unique_ptr<Store> mStore;
@@ -45,6 +46,6 @@ class ServiceHost {
   std::unique_ptr<Mailer> mMailer;
   std::unique_ptr<CourseService> mService;
   std::unique_ptr<MediaFiles> mMedia;
-  httplib::Server mServer;
-  int mListenSocket = -1;  // the last socket the server made for listening
+  std::unique_ptr<WorkerPool> mWorkers;
+  std::unique_ptr<HttpServer> mServer;
 };

@@ -1,6 +1,7 @@
 // Settings keys, their sources and their checks.
 #include "ServiceSettings.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -8,12 +9,29 @@
 namespace {
 
 const std::vector<std::string>& keys() {
-  static const std::vector<std::string> k = {
-      "listen",          "port",           "db",        "media",
-      "data-dir",        "key-file",       "outbox",    "shared-key",
-      "app-version",     "max-body-bytes", "threads",   "queued-connections",
-      "result-cache-mb", "smtp-url",       "smtp-from", "smtp-user",
-      "smtp-password",   "course"};
+  static const std::vector<std::string> k = {"listen",
+                                             "port",
+                                             "db",
+                                             "media",
+                                             "data-dir",
+                                             "key-file",
+                                             "outbox",
+                                             "shared-key",
+                                             "app-version",
+                                             "max-body-bytes",
+                                             "threads",
+                                             "queued-connections",
+                                             "result-cache-mb",
+                                             "smtp-url",
+                                             "smtp-from",
+                                             "smtp-user",
+                                             "smtp-password",
+                                             "course",
+                                             "loops",
+                                             "max-connections",
+                                             "connections-per-address",
+                                             "request-seconds",
+                                             "keep-alive-seconds"};
   return k;
 }
 
@@ -54,6 +72,22 @@ std::size_t positive(const std::string& vKey, const std::string& vValue, std::si
     throw std::invalid_argument("setting " + vKey + ": expected a whole number from 1 to " +
                                 std::to_string(vMax));
   return static_cast<std::size_t>(n);
+}
+
+// Whole milliseconds from a decimal number of seconds ("2", "0.25"), within 1 ms and vMaxSeconds.
+std::chrono::milliseconds seconds(const std::string& vKey, const std::string& vValue,
+                                  double vMaxSeconds) {
+  std::size_t used = 0;
+  double n = 0;
+  try {
+    n = std::stod(vValue, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != vValue.size() || vValue.empty() || !(n >= 0.001) || n > vMaxSeconds)
+    throw std::invalid_argument("setting " + vKey + ": expected seconds from 0.001 to " +
+                                std::to_string(static_cast<int>(vMaxSeconds)));
+  return std::chrono::milliseconds(static_cast<std::int64_t>(n * 1000 + 0.5));
 }
 
 int portNumber(const std::string& vKey, const std::string& vValue) {
@@ -115,6 +149,16 @@ void ServiceSettings::set(const std::string& vKey, const std::string& vValue) {
     threads = positive(vKey, vValue, 1024);
   } else if (vKey == "queued-connections") {
     queuedConnections = positive(vKey, vValue, 1 << 20);
+  } else if (vKey == "loops") {
+    loops = positive(vKey, vValue, 1024);
+  } else if (vKey == "max-connections") {
+    maxConnections = positive(vKey, vValue, 1 << 20);
+  } else if (vKey == "connections-per-address") {
+    connectionsPerAddress = positive(vKey, vValue, 1 << 20);
+  } else if (vKey == "request-seconds") {
+    requestTime = seconds(vKey, vValue, 3600);
+  } else if (vKey == "keep-alive-seconds") {
+    keepAliveTime = seconds(vKey, vValue, 3600);
   } else if (vKey == "result-cache-mb") {
     resultCacheMb = vValue == "0" ? 0 : positive(vKey, vValue, 1 << 20);
   } else if (vKey == "smtp-url") {

@@ -2,6 +2,7 @@
 // command-line flags. The shared key has the player's setting name and default.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -22,6 +23,15 @@ struct ServiceSettings {
   std::size_t maxBodyBytes = 1024 * 1024;
   std::size_t threads = 64;
   std::size_t queuedConnections = 1024;
+  // The event loops that serve the connections; 0: one per core.
+  std::size_t loops = 0;
+  std::size_t maxConnections = 10000;
+  std::size_t connectionsPerAddress = 256;
+  // The time to receive a whole request, head and body.
+  std::chrono::milliseconds requestTime{10000};
+  // How long a connection may wait idle for its next request; a tenth of it when more than half
+  // of maxConnections are open.
+  std::chrono::milliseconds keepAliveTime{2000};
   // The memory for children's result lists kept between syncs; 0 keeps none.
   std::size_t resultCacheMb = 128;
   std::string smtpUrl;

@@ -29,6 +29,10 @@ struct Options {
   int clients = 64;
   int seconds = 10;
   int parents = 10000;
+  // With --prepare: how many of the parents get a result list of 160 entries.
+  int listParents = 10000;
+  // When set: only set the parents up, then write what wrk's script needs to this file.
+  std::string prepare;
   std::vector<std::string> modes = {"AccountSync", "ResultSync", "ResultSyncWrite"};
   std::string staticPath;  // when set: GET this path instead of the service's commands
 };
@@ -175,6 +179,9 @@ json resultList(int vCount) {
   return list;
 }
 
+// With --prepare every parent has the same password, so that the client can compute the tokens
+// of every second ahead (a token is made from the digest and the time alone): the service still
+// checks each, and takes each (parent, time) once.
 void setUp(const Options& vOptions, std::vector<std::unique_ptr<Parent>>& vParents) {
   std::atomic<std::size_t> next{0};
   std::atomic<int> failures{0};
@@ -188,7 +195,8 @@ void setUp(const Options& vOptions, std::vector<std::unique_ptr<Parent>>& vParen
       for (std::size_t i; (i = next++) < vParents.size();) {
         Parent& p = *vParents[i];
         p.email = "load" + std::to_string(i) + "-" + tag + "@example.org";
-        p.digest = Crypto::sha256Hex("password" + std::to_string(i));
+        p.digest = Crypto::sha256Hex(vOptions.prepare.empty() ? "password" + std::to_string(i)
+                                                              : std::string("password"));
         p.resultField = "result=";
         encodeValue(resultList(160).dump(), p.resultField);
         for (std::size_t at = 0; (at = p.resultField.find(kStampKey, at)) != std::string::npos;)
@@ -214,6 +222,8 @@ void setUp(const Options& vOptions, std::vector<std::unique_ptr<Parent>>& vParen
           continue;
         }
         p.child = a["result"]["id"];
+        if (!vOptions.prepare.empty() && i >= static_cast<std::size_t>(vOptions.listParents))
+          continue;
         a = call(http, p, "ResultSync", {{"child_id", std::to_string(p.child)}}, noTime, ms, true,
                  p.resultField);
         if (status(a) != "success") ++failures;
@@ -330,6 +340,69 @@ void run(const Options& vOptions, const std::string& vMode,
          elapsed);
 }
 
+// A Lua string literal of any bytes.
+std::string luaText(std::string_view v) {
+  std::string out = "\"";
+  for (unsigned char c : v) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c > 0x7e) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\%03d", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// Writes the parents, the tokens of every second from two minutes back to an hour ahead, the
+// encoded result list and one answer of each command (which the yardstick server sends back),
+// as a Lua file for bench/service/wrk.lua.
+int prepare(const Options& vOptions, std::vector<std::unique_ptr<Parent>>& vParents) {
+  std::int64_t first = wallSeconds() - 120;
+  std::string out = "return {\n  first = " + std::to_string(first) + ",\n  token = {\n";
+  for (std::int64_t t = first; t < first + 3720; ++t)
+    out += "    \"" + Crypto::sha256Hex(vParents.front()->digest + std::to_string(t)) + "\",\n";
+  // One text of "parent child" lines: a table of 100,000 small tables would pass the Lua
+  // compiler's bound on the constants of one function.
+  out += "  },\n  parents = \"";
+  for (const auto& p : vParents)
+    out += std::to_string(p->id) + " " + std::to_string(p->child) + "\\n";
+  out += "\",\n  lists = " +
+         std::to_string(std::min<int>(vOptions.listParents, static_cast<int>(vParents.size()))) +
+         ",\n";
+  out += "  list = " + luaText(vParents.front()->resultField) + ",\n  stamp = {";
+  for (std::size_t at : vParents.front()->stampAt) out += std::to_string(at) + ", ";
+  out += "},\n";
+  // The answers, from the first parent, each with its own token.
+  httplib::Client http(vOptions.host, vOptions.port);
+  Parent& p = *vParents.front();
+  for (const char* command : {"AccountSync", "ResultSync"}) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    envelope(p, command, fields);
+    std::string body = encode(fields);
+    if (std::string(command) == "ResultSync")
+      body += "&child_id=" + std::to_string(p.child) + "&" + p.resultField;
+    auto res = http.Post("/webService/default/index", body, "application/x-www-form-urlencoded");
+    if (!res || res->status != 200 ||
+        res->body.find(R"("status":"success")") == std::string::npos) {
+      std::cerr << "service_load: no answer to " << command << " for the yardstick\n";
+      return 1;
+    }
+    out += std::string("  answer_") + command + " = " + luaText(res->body) + ",\n";
+  }
+  out += "}\n";
+  std::FILE* f = std::fopen(vOptions.prepare.c_str(), "w");
+  if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {
+    std::cerr << "service_load: cannot write " << vOptions.prepare << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -348,6 +421,10 @@ int main(int argc, char** argv) {
       o.seconds = std::stoi(v);
     else if (k == "--parents")
       o.parents = std::stoi(v);
+    else if (k == "--list-parents")
+      o.listParents = std::stoi(v);
+    else if (k == "--prepare")
+      o.prepare = v;
     else if (k == "--static")
       o.staticPath = v;
     else if (k == "--modes") {
@@ -360,7 +437,7 @@ int main(int argc, char** argv) {
     } else {
       std::cerr << "usage: service_load [--host H] [--port P] [--clients N] [--seconds S]"
                    " [--parents N] [--modes AccountSync,ResultSync,ResultSyncWrite]"
-                   " [--static PATH]\n";
+                   " [--static PATH] [--prepare FILE [--list-parents N]]\n";
       return 2;
     }
   }
@@ -371,6 +448,7 @@ int main(int argc, char** argv) {
     std::erase_if(parents, [](const auto& p) { return p->child == 0; });
     if (parents.empty()) return 1;
   }
+  if (!o.prepare.empty()) return prepare(o, parents);
   for (const auto& mode : o.staticPath.empty() ? o.modes : std::vector<std::string>{"static"})
     run(o, mode, parents);
   return 0;

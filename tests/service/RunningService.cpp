@@ -7,7 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
-RunningService::RunningService(const std::string& vDatabase, std::size_t vMaxBodyBytes)
+RunningService::RunningService(const std::string& vDatabase, std::size_t vMaxBodyBytes,
+                               const std::function<void(ServiceSettings&)>& vAdjust)
     : mNow(std::make_shared<std::atomic<std::int64_t>>(1700000000)) {
   std::filesystem::create_directories(media());
   mSettings.port = 0;
@@ -16,6 +17,7 @@ RunningService::RunningService(const std::string& vDatabase, std::size_t vMaxBod
   mSettings.database = vDatabase;
   mSettings.maxBodyBytes = vMaxBodyBytes;
   mSettings.threads = 8;
+  if (vAdjust) vAdjust(mSettings);
   mSettings.finish();
   auto now = mNow;
   mHost = std::make_unique<ServiceHost>(mSettings, [now] { return now->load(); });

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,8 +16,10 @@
 class RunningService {
  public:
   // vDatabase empty: an SQLite file in the temporary folder.
+  // vAdjust may change the settings before the service starts.
   explicit RunningService(const std::string& vDatabase = "",
-                          std::size_t vMaxBodyBytes = 1024 * 1024);
+                          std::size_t vMaxBodyBytes = 1024 * 1024,
+                          const std::function<void(ServiceSettings&)>& vAdjust = {});
   ~RunningService();
 
   int port() const { return mPort; }

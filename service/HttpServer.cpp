@@ -1,0 +1,183 @@
+// The loops, the acceptor that deals connections out in turn, the connection counts and the
+// sweep that holds each connection to its deadline.
+#include "HttpServer.h"
+
+#include "HttpConnection.h"
+
+#include <boost/asio/post.hpp>
+
+#include <algorithm>
+#include <system_error>
+
+namespace {
+
+// How often a loop looks for connections past their deadline: a fraction of the shortest limit,
+// so that a deadline is kept to within an eighth of it.
+std::chrono::milliseconds sweepPeriod(const HttpServer::Limits& vLimits) {
+  auto shortest = std::min(vLimits.requestTime, vLimits.keepAliveTime / 10);
+  return std::clamp(shortest / 8, std::chrono::milliseconds(1), std::chrono::milliseconds(250));
+}
+
+void sweepLoop(HttpServer::Loop& vLoop, std::shared_ptr<boost::asio::steady_timer> vTimer,
+               std::chrono::milliseconds vPeriod) {
+  vTimer->expires_after(vPeriod);
+  vTimer->async_wait([&vLoop, vTimer, vPeriod](const boost::system::error_code& vError) {
+    if (vError) return;
+    auto now = HttpConnection::Clock::now();
+    // A sweep may close connections, which leave the set as they go.
+    std::vector<std::shared_ptr<HttpConnection>> connections;
+    connections.reserve(vLoop.connections.size());
+    for (HttpConnection* c : vLoop.connections) connections.push_back(c->shared_from_this());
+    for (auto& c : connections) c->sweep(now);
+    connections.clear();
+    if (vLoop.stopping && vLoop.connections.empty()) return;
+    sweepLoop(vLoop, vTimer, vPeriod);
+  });
+}
+
+}  // namespace
+
+HttpServer::HttpServer(Limits vLimits, Handler vHandler)
+    : mLimits(vLimits),
+      mHandler(std::move(vHandler)),
+      mLoops([&] {
+        std::vector<std::unique_ptr<Loop>> loops;
+        for (std::size_t i = 0; i < std::max<std::size_t>(1, vLimits.loops); ++i)
+          loops.push_back(std::make_unique<Loop>());
+        return loops;
+      }()),
+      mAcceptor(mLoops[0]->context),
+      mAcceptPause(mLoops[0]->context) {
+  for (auto& loop : mLoops) loop->guard.emplace(loop->context.get_executor());
+}
+
+HttpServer::~HttpServer() {
+  stop();
+}
+
+int HttpServer::bind(const std::string& vHost, int vPort) {
+  using boost::asio::ip::tcp;
+  boost::system::error_code error;
+  auto address = boost::asio::ip::make_address(vHost, error);
+  if (error) throw std::system_error(EINVAL, std::generic_category(), "not an address");
+  tcp::endpoint endpoint(address, static_cast<unsigned short>(vPort));
+  mAcceptor.open(endpoint.protocol(), error);
+  // SO_REUSEADDR alone lets a restarted service bind while the old connections linger, and still
+  // fails when another program listens on the port; SO_REUSEPORT would let a second service
+  // share the port and take half of its connections.
+  if (!error) mAcceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error) mAcceptor.bind(endpoint, error);
+  if (!error) mAcceptor.listen(mLimits.backlog, error);
+  if (error) {
+    mAcceptor.close();
+    throw std::system_error(error.value(), std::generic_category());
+  }
+  mAcceptor.non_blocking(true, error);
+  return mAcceptor.local_endpoint().port();
+}
+
+void HttpServer::run() {
+  if (mStopped.load()) return;
+  for (auto& loop : mLoops) {
+    auto timer = std::make_shared<boost::asio::steady_timer>(loop->context);
+    Loop* l = loop.get();
+    auto period = sweepPeriod(mLimits);
+    boost::asio::post(loop->context, [l, timer, period] { sweepLoop(*l, timer, period); });
+  }
+  boost::asio::post(mLoops[0]->context, [this] { accept(); });
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < mLoops.size(); ++i)
+    threads.emplace_back([loop = mLoops[i].get()] { loop->context.run(); });
+  mRunning = true;
+  mLoops[0]->context.run();
+  for (auto& t : threads) t.join();
+  mRunning = false;
+}
+
+void HttpServer::stop() {
+  if (mStopped.exchange(true)) return;
+  boost::asio::post(mLoops[0]->context, [this] {
+    boost::system::error_code ignored;
+    mAcceptor.close(ignored);
+    mAcceptPause.cancel();
+  });
+  for (auto& loop : mLoops)
+    boost::asio::post(loop->context, [this, l = loop.get()] { stopLoop(*l); });
+}
+
+void HttpServer::stopLoop(Loop& vLoop) {
+  vLoop.stopping = true;
+  std::vector<std::shared_ptr<HttpConnection>> connections;
+  for (HttpConnection* c : vLoop.connections) connections.push_back(c->shared_from_this());
+  auto now = HttpConnection::Clock::now();
+  for (auto& c : connections) c->sweep(now);
+  connections.clear();
+  // The loop ends once its last connection has sent its answer.
+  vLoop.guard.reset();
+}
+
+std::chrono::milliseconds HttpServer::idleTime() const {
+  return mOpen.load(std::memory_order_relaxed) > mLimits.maxConnections / 2
+             ? std::max(mLimits.keepAliveTime / 10, std::chrono::milliseconds(1))
+             : mLimits.keepAliveTime;
+}
+
+void HttpServer::accept() {
+  Loop& loop = *mLoops[mNextLoop];
+  mNextLoop = (mNextLoop + 1) % mLoops.size();
+  mAcceptor.async_accept(
+      loop.context, mPeer,
+      [this, &loop](const boost::system::error_code& vError, boost::asio::ip::tcp::socket vSocket) {
+        onAccepted(vError, std::move(vSocket), loop);
+      });
+}
+
+void HttpServer::onAccepted(const boost::system::error_code& vError,
+                            boost::asio::ip::tcp::socket vSocket, Loop& vLoop) {
+  if (vError == boost::asio::error::operation_aborted || !mAcceptor.is_open()) return;
+  if (vError) {
+    // Out of descriptors, say: trying again at once would spin; the backlog holds the clients.
+    mAcceptPause.expires_after(std::chrono::milliseconds(20));
+    mAcceptPause.async_wait([this](const boost::system::error_code& vPaused) {
+      if (!vPaused && mAcceptor.is_open()) accept();
+    });
+    return;
+  }
+  auto address = mPeer.address();
+  if (address.is_v6() && address.to_v6().is_v4_mapped())
+    address = boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
+  std::string text = address.to_string();
+  bool admitted = false;
+  if (mOpen.load() < mLimits.maxConnections) {
+    std::lock_guard lock(mAddressMutex);
+    std::size_t& count = mPerAddress[text];
+    if (count < mLimits.connectionsPerAddress) {
+      ++count;
+      ++mOpen;
+      admitted = true;
+    } else if (count == 0) {
+      mPerAddress.erase(text);
+    }
+  }
+  // A connection over a limit is closed at once (the socket goes with this scope).
+  if (admitted) {
+    boost::asio::post(vLoop.context, [this, &vLoop, socket = std::move(vSocket),
+                                      text = std::move(text)]() mutable {
+      auto connection =
+          std::make_shared<HttpConnection>(*this, vLoop, std::move(socket), std::move(text));
+      connection->start();
+    });
+  }
+  accept();
+}
+
+void HttpServer::connectionClosed(Loop& vLoop, HttpConnection* vConnection,
+                                  const std::string& vAddress) {
+  vLoop.connections.erase(vConnection);
+  {
+    std::lock_guard lock(mAddressMutex);
+    auto it = mPerAddress.find(vAddress);
+    if (it != mPerAddress.end() && --it->second == 0) mPerAddress.erase(it);
+  }
+  --mOpen;
+}
