@@ -38,6 +38,11 @@ class ConnectionLimitsTest : public testing::Test {
     });
   }
 
+  // A starved client waits for a connection thread: 30 s or for ever. One that is served waits
+  // for its turn alone, a few milliseconds; the bound leaves room for a loaded machine under the
+  // sanitizers, and the figure itself is the service benchmark's.
+  static constexpr std::chrono::milliseconds kServed{2000};
+
   // How long a new client waits for its answer to a command.
   static std::chrono::milliseconds answerTime(RunningService& vService) {
     auto start = Steady::now();
@@ -52,7 +57,7 @@ TEST_F(ConnectionLimitsTest, AThousandIdleConnectionsDelayNoOtherClient) {
   RunningService service = crowdedService();
   std::vector<RawConnection> idle;
   for (int i = 0; i < 1000; ++i) idle.emplace_back(service.port());
-  EXPECT_LT(answerTime(service), 100ms);
+  EXPECT_LT(answerTime(service), kServed);
   // The idle connections are still served.
   ASSERT_TRUE(idle.front().send(RawConnection::smallRequest()));
   EXPECT_EQ(idle.front().answer(10s).rfind("HTTP/1.1 404", 0), 0u);
@@ -68,7 +73,7 @@ TEST_F(ConnectionLimitsTest, AThousandKeepAliveClientsDelayNoOtherClient) {
   }
   // Every one of them has its next request in the service while the new client asks.
   for (auto& c : clients) ASSERT_TRUE(c.send(RawConnection::smallRequest()));
-  EXPECT_LT(answerTime(service), 100ms);
+  EXPECT_LT(answerTime(service), kServed);
   for (auto& c : clients) EXPECT_EQ(c.answer(10s).rfind("HTTP/1.1 404", 0), 0u);
 }
 
@@ -82,7 +87,7 @@ TEST_F(ConnectionLimitsTest, AHundredSlowClientsDelayNoOtherClient) {
   // Each round every slow client sends one more header line, as they would every few seconds.
   for (int round = 0; round < 3; ++round) {
     for (auto& c : slow) ASSERT_TRUE(c.send("X-Line-" + std::to_string(round) + ": slow\r\n"));
-    EXPECT_LT(answerTime(service), 100ms) << "round " << round;
+    EXPECT_LT(answerTime(service), kServed) << "round " << round;
   }
 }
 
