@@ -117,6 +117,7 @@ int run(std::vector<std::string> args) {
   settings.loadEnvironment();
   rest = settings.loadFlags(rest);
   if (!rest.empty()) throw Error("ovan: unknown argument " + rest.front() + " (see --help)");
+  settings.check();
   if (virtualClock && !options.headless) throw Error("ovan: --virtual-clock needs --headless");
   // The settings keep the window's full-screen choice; --window overrides it for one run.
   const bool settingFullScreen = settings.get("fullscreen") != "0";

@@ -75,4 +75,37 @@ TEST_F(PlayerTest, AWrongModuleOrAMissingCourseEndsWithAClearMessage) {
   EXPECT_NE(r.status, 0);
 }
 
+TEST_F(PlayerTest, ABadScreenSizeIsRefused) {
+  auto module = write("Red.ovm", R"({"version":1,"class":"cModule","root":"Main","symbols":{
+    "Main":{"type":"clip","children":[]}}})");
+  for (const char* bad : {"0x0", "foo", "800x", "-800x600", "99999x600"}) {
+    Outcome r = ovan("--module " + module + " " + common() + " --screen " + bad);
+    EXPECT_EQ(r.status, 1) << bad;
+    EXPECT_NE(r.output.find("setting screen"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("1024x768"), std::string::npos) << r.output;
+  }
+}
+
+// Without a display SDL would open its invisible window and the program would wait for ever.
+TEST_F(PlayerTest, WithoutADisplayTheWindowSaysSoAndEnds) {
+  auto module = write("Red.ovm", R"({"version":1,"class":"cModule","root":"Main","symbols":{
+    "Main":{"type":"clip","children":[]}}})");
+  const std::string storage = " --storage " + (dir / "storage").string();
+  for (const char* how : {"", "--window", "SDL_VIDEODRIVER=offscreen"}) {
+    std::string env = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") +
+                      (std::string(how).find('=') != std::string::npos ? how : "");
+    std::string flag = std::string(how).find('=') == std::string::npos ? how : "";
+    std::string cmd = env + " " + OVAN_BINARY + " --module " + module + " " + flag + storage +
+                      " --run-for 100 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string out;
+    std::array<char, 4096> buf;
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    int st = pclose(p);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << how << ": " << out;
+    EXPECT_NE(out.find("--headless"), std::string::npos) << how << ": " << out;
+  }
+}
+
 }  // namespace
