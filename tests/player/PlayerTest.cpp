@@ -109,3 +109,33 @@ TEST_F(PlayerTest, WithoutADisplayTheWindowSaysSoAndEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each script of the repository says what it does on --help, and does nothing else: the demo's
+// screenshots of an earlier run stay.
+TEST(Scripts, EveryScriptAnswersHelpAndDoesNothingElse) {
+  const fs::path root = OVAN_SOURCE_DIR;
+  const fs::path shot = root / "build" / "release" / "demo" / "kept-by-help-test.png";
+  std::error_code ec;
+  fs::create_directories(shot.parent_path(), ec);
+  std::ofstream(shot) << "x";
+  for (const char* script : {"scripts/play", "scripts/setup", "scripts/test",
+                             "scripts/check-format", "bench/player/run"}) {
+    for (const char* flag : {"--help", "-h"}) {
+      std::string cmd = (root / script).string() + " " + flag + " 2>&1";
+      FILE* p = popen(cmd.c_str(), "r");
+      ASSERT_TRUE(p);
+      std::string out;
+      std::array<char, 4096> buf;
+      while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+      int st = pclose(p);
+      EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << script << ": " << out;
+      EXPECT_EQ(out.rfind("usage: ", 0), 0u) << script << ": " << out;
+    }
+  }
+  EXPECT_TRUE(fs::exists(shot));
+  fs::remove(shot, ec);
+}
+
+}  // namespace
