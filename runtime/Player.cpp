@@ -239,6 +239,9 @@ bool Player::step(double vMaxWaitMs) {
 }
 
 int Player::run() {
+  // The first pass runs the modules' starts before anything is drawn: before it, a scene shows
+  // every clip at once, and drawing that would decode and keep every picture of every screen.
+  Runtime::get().pass();
   Runtime::get().render();
   while (step()) {
   }
