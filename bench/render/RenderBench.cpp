@@ -87,8 +87,10 @@ struct NaiveKept {
   std::vector<cairo_path_t*> paths;
   std::vector<PangoLayout*> layouts;
   ~NaiveKept() {
-    for (auto* p : paths) cairo_path_destroy(p);
-    for (auto* l : layouts) g_object_unref(l);
+    for (auto* p : paths)
+      if (p) cairo_path_destroy(p);
+    for (auto* l : layouts)
+      if (l) g_object_unref(l);
   }
 };
 
