@@ -197,6 +197,7 @@ void cConnect::fCall(cObject* vTarget, const std::string& vSignal, const std::st
   mSignal = vSignal;
   mCommand = vCommand;
   xTimeSyncs = 0;
+  xLastDiff = std::numeric_limits<double>::infinity();
   xData = {{"xNow", ""},
            {"xToken", ""},
            {"parent_id", std::to_string(mParentId)},
@@ -213,8 +214,12 @@ void cConnect::fCall(cObject* vTarget, const std::string& vSignal, const std::st
 }
 
 // The time and the token: the first two fields of the envelope.
+std::int64_t cConnect::pServiceTime() const {
+  return static_cast<std::int64_t>(std::floor(fClock() / 1000)) + mDeltaTime;
+}
+
 void cConnect::fStamp() {
-  auto seconds = static_cast<std::int64_t>(std::floor(fClock() / 1000)) + mDeltaTime;
+  std::int64_t seconds = pServiceTime();
   std::string now = std::to_string(static_cast<std::uint32_t>(seconds));
   xData[0].second = now;
   xData[1].second = cSHA256::fHash(mPassword.value_or("null") + now);
@@ -288,24 +293,29 @@ void cConnect::fOnAnswer(const std::string& vText) {
   fAnswer(signal, answer);
 }
 
-// The service's clock differs: the same fields go again with the time moved by the difference.
-// A service that keeps answering so is not followed further, and one answer moves the clock by
-// at most a day.
+// The service's clock differs: the same fields go again with the time moved by the difference,
+// as long as each answer brings the clock nearer, for a bounded number of rounds. A service that
+// still refuses the time is told to the caller as the device's wrong clock.
 void cConnect::fOnTimeSync(const Json& vAnswer, const std::string& vText) {
   auto diff = timeDiff(vAnswer["result"]["time_diff"]);
   if (!diff) {
     fRefuse("has no time_diff", vText);
     return;
   }
-  if (xTimeSyncs == TimeSync_MaxRounds) {
-    fRefuse("asks for the clock to move again", vText);
+  const double step = std::trunc(*diff);
+  if (xTimeSyncs == TimeSync_MaxRounds || step == 0 || std::abs(step) >= xLastDiff) {
+    cSys::fTrace("cConnect: the service keeps refusing the device's clock for " + mCommand);
+    cSys::fSetMessage(Message_WrongClock, 5000);
+    Json refusal =
+        Json::Object{{"status", "fail"}, {"result", Json::Object{{"msg", Message_WrongClock}}}};
+    fAnswer(mSignal + "Failed", refusal);
     return;
   }
   ++xTimeSyncs;
-  double moved =
-      std::clamp(static_cast<double>(mDeltaTime) + std::trunc(*diff),
-                 static_cast<double>(-TimeSync_MaxOffset), static_cast<double>(TimeSync_MaxOffset));
-  mDeltaTime = static_cast<std::int32_t>(moved);
+  xLastDiff = std::abs(step);
+  constexpr double low = std::numeric_limits<std::int32_t>::min();
+  constexpr double high = std::numeric_limits<std::int32_t>::max();
+  mDeltaTime = static_cast<std::int32_t>(std::clamp(mDeltaTime + step, low, high));
   fStamp();
   fPost();
 }

@@ -25,9 +25,11 @@ class cConnect : public cObject {
   // Error codes after which the parent is signed out.
   static constexpr int Error_TokenMismatch = 17;
   static constexpr int Error_UnknownAccount = 20;
-  // How often "time_sync" is followed for one call, and how far the learned offset may go.
+  // How often "time_sync" is followed for one call.
   static constexpr int TimeSync_MaxRounds = 2;
-  static constexpr std::int32_t TimeSync_MaxOffset = 86400;
+  // What a caller hears in its s + "Failed" answer when the service keeps refusing the clock.
+  static inline const std::string Message_WrongClock =
+      "The date and time of this device are wrong. \nPlease correct them and try again.";
 
   explicit cConnect(const std::string& vUrl);
 
@@ -38,6 +40,9 @@ class cConnect : public cObject {
   const Json& pGameAccessData() const { return mGameAccessData; }
   // Read from the store at every access, for the current parent and child; null when absent.
   Json pResult() const;
+  // The time as the service counts it: the device clock moved by the offset learned from the
+  // service, in seconds since 1970-01-01 00:00 UTC.
+  std::int64_t pServiceTime() const;
 
   void fSignIn(cObject* vTarget, const std::string& vSignal, const std::string& vAccount,
                const std::string& vPassword);
@@ -100,6 +105,8 @@ class cConnect : public cObject {
   FormFields xData;
   std::string xNewPassword;
   int xTimeSyncs = 0;
+  // The size of the last "time_diff" of this call: a round is followed only when it shrinks.
+  double xLastDiff = 0;
   // A request is out and its answer not in yet; the pending call waits to be posted after it.
   bool xOnTheWire = false;
   bool xHeld = false;

@@ -2,6 +2,7 @@
 // pop-up, the course map (locking, stars, focus, drag), the pop-ups, sign-out and click routing.
 #include "cOvan_Menu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -80,9 +81,21 @@ void cOvan_Menu::fDtor() {
 void cOvan_Menu::pState(const std::string& v) {
   bool again = v == mState;
   mState = v;
-  cSys::fEndPlayer();
-  cSys::fEndTimer();
+  fEndOwnPlayers();
+  cSys::fEndTimer(this);
   fEnterState(again);
+}
+
+void cOvan_Menu::fEndOwnPlayers() {
+  std::erase_if(xPlayerClips, [](const auto& c) { return c.expired(); });
+  for (const auto& c : xPlayerClips) cSys::fEndPlayer(c.lock());
+}
+
+void cOvan_Menu::fStartPlayer(const std::string& vSignal, const ElementPtr& vClip,
+                              const Value& vFrom, const Value& vTo) {
+  auto same = [&](const auto& c) { return c.lock() == vClip; };
+  if (std::none_of(xPlayerClips.begin(), xPlayerClips.end(), same)) xPlayerClips.push_back(vClip);
+  cSys::fStartPlayer(this, vSignal, vClip, vFrom, vTo);
 }
 
 void cOvan_Menu::fEnterState(bool vAgain) {
@@ -158,7 +171,11 @@ bool cOvan_Menu::fOnSignal(cObject* vTarget, const std::string& vSignal, const V
     fOnService(answer);
   } else if (vSignal == Signal_ServiceFailed) {
     fDropSync();
-    fOnServiceFailed(answer);
+    const double code = answer["result"]["error_code"].asNumber(0);
+    if (code == cConnect::Error_TokenMismatch || code == cConnect::Error_UnknownAccount)
+      fSignInLost(answer["result"]["msg"].asString());
+    else
+      fOnServiceFailed(answer);
   } else if (vSignal == Signal_ServiceError) {
     fOnServiceError();
   } else if (vSignal == cConnect::Signal_UpdatePassword) {
@@ -166,6 +183,9 @@ bool cOvan_Menu::fOnSignal(cObject* vTarget, const std::string& vSignal, const V
     fGoForm("ChangePassword");
   } else if (vSignal == ActivityExchange::Signal_Module_Ready) {
     mGameModule = vData.asObject();
+    // The sign-in was lost while the activity loaded.
+    if (mGameModule && !mConnect->pSignedIn())
+      cSys::fDispatch(mGameModule, ActivityExchange::Signal_Error_Terminate, {}, true);
   } else if (vSignal == ActivityExchange::Signal_Update_Result) {
     fOnResult(ResultRecord::fRead(vData));
   } else if (vSignal == "New_Result" || vSignal == "New_ResultFailed" ||
@@ -181,6 +201,10 @@ bool cOvan_Menu::fOnSignal(cObject* vTarget, const std::string& vSignal, const V
     fOnSyncStep(vSignal, answer);
   } else if (vSignal == ActivityExchange::Signal_End_Module) {
     fOnEndModule(vData);
+  } else if (cString::fIsPrefix(vSignal, "Get_Version") && fPlaying()) {
+    // The version is told on the menu, not over the child's game.
+    mHeldSignal = vSignal;
+    mHeldAnswer = answer;
   } else if (vSignal == "Get_Version") {
     fCheckVersion(answer);
   } else if (vSignal == "Get_VersionFailed" || vSignal == "Get_VersionError") {
@@ -218,7 +242,7 @@ void cOvan_Menu::fInit() {
   fStartMusic();
   auto* launch = fGetChild("mcLaunch").as<cMovieClip>();
   if (!launch) throw Error("cOvan_Menu.fInit() mcLaunch must be a clip");
-  cSys::fStartPlayer(this, "Check_Zip", launch->pPeer(), 1, launch->pTotalFrames());
+  fStartPlayer("Check_Zip", launch->pPeer(), 1, launch->pTotalFrames());
 }
 
 std::string cOvan_Menu::fExpansionFile() const {
@@ -411,7 +435,21 @@ void cOvan_Menu::fSignOut() {
   mParentID = 0;
   mChildID = 0;
   mChildList = Json();
+  if (fPlaying()) {
+    // The form comes when the activity has ended.
+    if (cObject* activity = fRunningActivity())
+      cSys::fDispatch(activity, ActivityExchange::Signal_Error_Terminate, {}, true);
+    return;
+  }
   fGoForm("SignIn");
+}
+
+// Every further call would count as one more failed check against the account, on every device.
+void cOvan_Menu::fSignInLost(const std::string& vMsg) {
+  cSys::fTrace("cOvan_Menu: the service no longer accepts this sign-in; signed out");
+  mSignInMessage = vMsg;
+  fShow("mcErrorMsg", false);
+  fSignOut();
 }
 
 void cOvan_Menu::fOnPopupAnswer(const std::string& vButton) {
@@ -497,7 +535,7 @@ bool cOvan_Menu::fOnCloseClick(const Handle& vTarget) {
 // ---- helpers ----
 
 void cOvan_Menu::fMoveTo(cMovieClip* vClip, const std::string& vLabel) {
-  cSys::fStartPlayer(this, Signal_Delay, vClip->pPeer(), vLabel);
+  fStartPlayer(Signal_Delay, vClip->pPeer(), vLabel);
 }
 
 void cOvan_Menu::fShow(const std::string& vName, bool vVisible) {
@@ -508,21 +546,27 @@ void cOvan_Menu::fStartMusic() {
   cSys::fStartSound(this, "BGM", "BGM.mp3", 0);
 }
 
-std::optional<std::uint64_t> cOvan_Menu::fVersionNumber(const std::string& vVersion) {
-  std::string digits;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t dot = vVersion.find('.', start);
-    std::string part = vVersion.substr(start, dot == std::string::npos ? dot : dot - start);
-    if (part.empty() || part.size() > 6 ||
-        part.find_first_not_of("0123456789") != std::string::npos)
-      return std::nullopt;
-    int value = std::stoi(part);
-    digits += (value < 10 ? "00" : value < 100 ? "0" : "") + part;
-    if (dot == std::string::npos) break;
-    start = dot + 1;
+std::optional<int> cOvan_Menu::fCompareVersions(const std::string& vA, const std::string& vB) {
+  // The parts as numbers; a part of more than 9 digits is no version a release would carry.
+  auto parts = [](const std::string& vVersion) -> std::optional<std::vector<int>> {
+    std::vector<int> out;
+    std::size_t start = 0;
+    while (true) {
+      std::size_t dot = vVersion.find('.', start);
+      std::string part = vVersion.substr(start, dot == std::string::npos ? dot : dot - start);
+      if (part.empty() || part.size() > 9 ||
+          part.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+      out.push_back(std::stoi(part));
+      if (dot == std::string::npos) return out;
+      start = dot + 1;
+    }
+  };
+  auto a = parts(vA), b = parts(vB);
+  if (!a || !b) return std::nullopt;
+  for (std::size_t i = 0; i < std::max(a->size(), b->size()); ++i) {
+    int x = i < a->size() ? (*a)[i] : 0, y = i < b->size() ? (*b)[i] : 0;
+    if (x != y) return x < y ? -1 : 1;
   }
-  // Beyond 19 digits the number would not fit; no real version comes near.
-  if (digits.size() > 19) return std::nullopt;
-  return std::stoull(digits);
+  return 0;
 }

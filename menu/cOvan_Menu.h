@@ -50,15 +50,17 @@ class cOvan_Menu : public cModule, public Stateful {
   void fDtor() override;
 
   const std::string& pState() const { return mState; }
-  // Ends every player and timer, then runs the state's entry; the same state runs it again.
+  // Ends the menu's own players and timers (an activity over the menu keeps its own), then runs
+  // the state's entry; the same state runs it again.
   void pState(const std::string& v);
   std::string fStateName() const override { return mState; }
 
   bool fOnSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) override;
 
-  // "1.4.0" as 1004000: each part below 10 gets "00" in front, below 100 "0"; empty when the
-  // text is no dotted version of decimal parts that fits.
-  static std::optional<std::uint64_t> fVersionNumber(const std::string& vVersion);
+  // Below 0 when vA is the older version, 0 when both are the same, above 0 when vA is newer:
+  // part by part as numbers, a missing part counting as 0 ("2.0" is newer than "1.4.0"); empty
+  // when either text is no dotted version of decimal parts.
+  static std::optional<int> fCompareVersions(const std::string& vA, const std::string& vB);
 
  protected:
   static inline const std::string State_Idle = "Idle";
@@ -101,6 +103,8 @@ class cOvan_Menu : public cModule, public Stateful {
   double mMaxBottom = 0;
   std::int32_t mUnlocked = 40;
   std::string mVersion = "1.4.0";
+  // The clips the menu has played, so that a state change ends those players alone.
+  std::vector<std::weak_ptr<Element>> xPlayerClips;
 
   // The sync behind the map at a signed-in start: the answer it waits for, Sync_Results then
   // Sync_AccessData, or empty when none runs. The map does not wait for it.
@@ -111,6 +115,12 @@ class cOvan_Menu : public cModule, public Stateful {
   bool xSyncFailed = false;
   // The map came while the sync ran: the version check follows the sync.
   bool xVersionOwed = false;
+
+  // An answer that came while an activity ran, replayed once the menu is back on top.
+  std::string mHeldSignal;
+  Json mHeldAnswer;
+  // Shown in the sign-in form's error box once the form is up: why the parent was signed out.
+  std::string mSignInMessage;
 
   std::string mCurrForm;
   std::string mWebService;
@@ -135,6 +145,15 @@ class cOvan_Menu : public cModule, public Stateful {
   void fIdle();
   void fShowPopup(const std::string& vLabel);
   void fSignOut();
+  // The service no longer knows this sign-in: the device forgets it, a running activity ends,
+  // and the sign-in form comes with vMsg.
+  void fSignInLost(const std::string& vMsg);
+  // A state change ends these and no one else's.
+  void fEndOwnPlayers();
+  void fStartPlayer(const std::string& vSignal, const ElementPtr& vClip, const Value& vFrom,
+                    const Value& vTo = {});
+  // An activity module has been started over the menu and has not ended.
+  bool fPlaying() const { return mState == State_LoadActivity; }
   bool fOnClick(cObject* vTarget, const Value& vData);
   bool fOnCloseClick(const Handle& vTarget);
   void fOnPopupAnswer(const std::string& vButton);
@@ -153,6 +172,7 @@ class cOvan_Menu : public cModule, public Stateful {
   void fOnServiceFailed(const Json& vAnswer);
   void fOnServiceError();
   void fShowError(const std::string& vMsg);
+  void fShowFormError(const std::string& vMsg);
   void fGoForm(const std::string& vForm);
   void fFocusField(const Handle& vField);
   void fPressKey(const std::string& vKey);
@@ -177,6 +197,8 @@ class cOvan_Menu : public cModule, public Stateful {
   void fProgress();
   void fPlayResult();
   void fOnEndModule(const Value& vData);
+  // Where the child goes after an activity: the next one, the unit or the map.
+  void fEndModule(const Value& vData);
   void fNextActivity();
   void fOpenNextUnit();
   void fCheckVersion(const Json& vAnswer);

@@ -10,6 +10,7 @@
 #include "cArray.h"
 #include "cConnect.h"
 #include "cMovieClip.h"
+#include "cOvan_Main.h"
 #include "cOvan_Menu.h"
 #include "cString.h"
 
@@ -96,6 +97,8 @@ Json cOvan_Menu::fStoredResult(std::int32_t vChildId) const {
 void cOvan_Menu::fPickChild(std::size_t vIndex) {
   if (!mChildList.isArray() || vIndex >= mChildList.size()) return;
   mChildID = static_cast<std::int32_t>(mChildList.asArray()[vIndex]["id"].asNumber());
+  // One pick at a time: a second tap would start calls that take this one's place.
+  pEnabled(false);
   fShow("mcLoading_Landscape", false);
   fShow("mcLoading_Portrait", true);
   mWebService = "ResultSync";
@@ -191,7 +194,10 @@ void cOvan_Menu::fOnResult(const ResultRecord& vRecord) {
   Json& entry = list[static_cast<std::size_t>(i)];
   entry["has_score"] = Json(vRecord.vHasScore);
   entry["percent"] = Json(vRecord.vPercent);
-  entry["timestamp"] = Json(vRecord.vTimeStamp);
+  // The service keeps the newest entry of each activity: the stamp is the service's time, so
+  // that a repeat on a device whose clock runs behind still counts as the newer result.
+  entry["timestamp"] =
+      Json(cOvan_Main::fFormatTimeStamp(static_cast<std::time_t>(mConnect->pServiceTime())));
   entry["star"] = Json(vRecord.vStars);
   fDropSync();
   mConnect->fResultSync(this, "New_Result", mChildID, mResult);
@@ -199,7 +205,10 @@ void cOvan_Menu::fOnResult(const ResultRecord& vRecord) {
 
 void cOvan_Menu::fProgress() {
   std::int32_t unit = fAccessUnit();
-  if (unit <= mUnlocked) {
+  // Beyond the last unit the scan found there is nothing left to open.
+  const auto last =
+      std::min<std::int32_t>(mUnlocked, static_cast<std::int32_t>(mActivityList.size()));
+  if (unit <= last) {
     if (!fUnitDone(unit)) {
       fPlayResult();
       return;
@@ -220,6 +229,20 @@ void cOvan_Menu::fPlayResult() {
 
 void cOvan_Menu::fOnEndModule(const Value& vData) {
   mGameModule = nullptr;
+  if (!mConnect->pSignedIn()) {
+    pVisible(true);
+    fStartMusic();
+    mHeldSignal.clear();
+    fGoForm("SignIn");
+    return;
+  }
+  fEndModule(vData);
+  if (mHeldSignal.empty()) return;
+  cSys::fDispatch(this, mHeldSignal, Value(mHeldAnswer), true);
+  mHeldSignal.clear();
+}
+
+void cOvan_Menu::fEndModule(const Value& vData) {
   const std::string open = std::to_string(mLevelN) + "_" + std::to_string(mUnitN);
   if (auto* stars = mMap->fGetChild("mcStar_" + open).as<cMovieClip>())
     stars->fStop(1 + fUnitStars(mUnitN));
@@ -290,8 +313,7 @@ void cOvan_Menu::fOpenNextUnit() {
 // ---- the version check ----
 
 void cOvan_Menu::fCheckVersion(const Json& vAnswer) {
-  auto mine = fVersionNumber(mVersion);
-  auto theirs = fVersionNumber(vAnswer["result"]["version"].asString());
-  if (mine && theirs && *mine < *theirs) fShowPopup("Update");
+  auto order = fCompareVersions(mVersion, vAnswer["result"]["version"].asString());
+  if (order && *order < 0) fShowPopup("Update");
   if (mState == State_GoMap) pState(State_Idle);
 }

@@ -77,6 +77,10 @@ void cOvan_Menu::fShowForm() {
   else
     fResetFormFields();
   mForm->fGetChild("mcErrorMsg").element()->setVisible(false);
+  if (mCurrForm == "SignIn" && !mSignInMessage.empty()) {
+    fShowFormError(mSignInMessage);
+    mSignInMessage.clear();
+  }
   if (Handle hint = mForm->fGetChild("mcHint", false)) hint.element()->setVisible(false);
   mForm->pVisible(true);
   fShow("pbSignOut", false);
@@ -218,10 +222,7 @@ void cOvan_Menu::fShowError(const std::string& vMsg) {
   fShow("mcLoading_Landscape", false);
   fShow("mcLoading_Portrait", false);
   if (fFormShown()) {
-    auto* box = mForm->fGetChild("mcErrorMsg").as<cMovieClip>();
-    if (!box) throw Error("cOvan_Menu.fShowError() the form's mcErrorMsg must be a clip");
-    box->fGetChild("tfMsg").element()->setHtmlText(vMsg);
-    box->pVisible(true);
+    fShowFormError(vMsg);
   } else {
     if (mPlatform != "WIN") cSys::fSetOrientation("landscape");
     auto* box = fGetChild("mcErrorMsg").as<cMovieClip>();
@@ -230,6 +231,13 @@ void cOvan_Menu::fShowError(const std::string& vMsg) {
     box->pVisible(true);
   }
   pState(State_Idle);
+}
+
+void cOvan_Menu::fShowFormError(const std::string& vMsg) {
+  auto* box = mForm->fGetChild("mcErrorMsg").as<cMovieClip>();
+  if (!box) throw Error("cOvan_Menu.fShowError() the form's mcErrorMsg must be a clip");
+  box->fGetChild("tfMsg").element()->setHtmlText(vMsg);
+  box->pVisible(true);
 }
 
 // ---- form clicks ----

@@ -37,11 +37,13 @@ const char* kUsage = R"(usage: ovan [options]
                       questions come in the same order every time)
   --settings FILE     read the settings from FILE (default ~/.config/ovan/settings.ini)
   --KEY VALUE         any setting: endpoint, media-url, shared-key, storage, home, platform,
-                      screen (WxH), fullscreen (1 or 0), test-prefix, print-to (a PDF file
+                      screen (WxH: the window's size; the stage is scaled into it),
+                      fullscreen (1 or 0), test-prefix, print-to (a PDF file
                       instead of the printer), unpack-ratio (how many times its size the
                       expansion archive may unpack to, 200)
-In a window, F11 switches between full screen and a window; the choice is written back into the
-settings file (fullscreen) for the next start.
+In a window, F11 switches between full screen and a window, and Escape leaves full screen; the
+choice is written back into the settings file (fullscreen) for the next start. Without a display
+the window cannot open: use --headless.
 )";
 
 // Plays a script while the loop runs; time passes on the run's clock.
@@ -117,6 +119,7 @@ int run(std::vector<std::string> args) {
   settings.loadEnvironment();
   rest = settings.loadFlags(rest);
   if (!rest.empty()) throw Error("ovan: unknown argument " + rest.front() + " (see --help)");
+  settings.check();
   if (virtualClock && !options.headless) throw Error("ovan: --virtual-clock needs --headless");
   // The settings keep the window's full-screen choice; --window overrides it for one run.
   const bool settingFullScreen = settings.get("fullscreen") != "0";

@@ -100,7 +100,8 @@ Player::Player(const PlayerOptions& vOptions) : mOptions(vOptions) {
     mHeadless = display.get();
     rt.setDisplay(std::move(display));
   } else {
-    auto window = std::make_unique<SdlDisplay>(w, h, mOptions.fullScreen);
+    // The window opens at the screen's size; the stage is scaled into it.
+    auto window = std::make_unique<SdlDisplay>(w, h, w, h, mOptions.fullScreen);
     mWindow = window.get();
     rt.setDisplay(std::move(window));
     mWakeEvent = SDL_RegisterEvents(1);
@@ -168,15 +169,25 @@ void Player::handle(const void* vEvent) {
       rt.keyDown(e.text.text, e.text.text);
       break;
     case SDL_KEYDOWN:
-      // The player's own key: it never reaches the program.
+      // The player's own keys: F11 switches, Escape leaves full screen; neither reaches the
+      // program then.
       if (e.key.keysym.sym == SDLK_F11) {
         if (e.key.repeat == 0) mWindow->setFullScreen(!mWindow->fullScreen());
+        break;
+      }
+      if (e.key.keysym.sym == SDLK_ESCAPE && mWindow->fullScreen()) {
+        mWindow->setFullScreen(false);
+        mEscapeTaken = true;
         break;
       }
       if (!printable(e.key.keysym.sym, e.key.keysym.mod)) rt.keyDown(keyName(e.key.keysym.sym), "");
       break;
     case SDL_KEYUP:
       if (e.key.keysym.sym == SDLK_F11) break;
+      if (e.key.keysym.sym == SDLK_ESCAPE && mEscapeTaken) {
+        mEscapeTaken = false;
+        break;
+      }
       rt.keyUp(keyName(e.key.keysym.sym));
       break;
     default:
@@ -202,6 +213,9 @@ bool Player::step(double vMaxWaitMs) {
     if (by > 0 && rt.http() && rt.http()->busy())
       rt.http()->wait(static_cast<int>(std::ceil(std::min(by, kNetworkPollMs))));
     rt.advance(by);
+    // A window on the virtual clock still answers its own keys and resizes.
+    SDL_Event e;
+    while (mWindow && SDL_PollEvent(&e)) handle(&e);
   } else if (mWindow) {
     SDL_Event e;
     int ms = std::isfinite(wait) ? static_cast<int>(std::ceil(wait)) : -1;
@@ -225,6 +239,9 @@ bool Player::step(double vMaxWaitMs) {
 }
 
 int Player::run() {
+  // The first pass runs the modules' starts before anything is drawn: before it, a scene shows
+  // every clip at once, and drawing that would decode and keep every picture of every screen.
+  Runtime::get().pass();
   Runtime::get().render();
   while (step()) {
   }

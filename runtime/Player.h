@@ -57,6 +57,8 @@ class Player {
 
  private:
   void handle(const void* vEvent);
+  // The Escape that left full screen: its release is the player's too.
+  bool mEscapeTaken = false;
 
   PlayerOptions mOptions;
   SdlDisplay* mWindow = nullptr;         // owned by the runtime

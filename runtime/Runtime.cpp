@@ -227,9 +227,19 @@ void Runtime::advance(double vMs) {
 
 // ---- store, messages, trace ----
 
+// The private storage holds the sign-in where no secret service keeps it: only its owner may
+// enter it, whatever the umask made of the folder.
+void Runtime::makePrivateStorage() {
+  std::error_code ec;
+  fs::create_directories(privateStorage(), ec);
+  fs::permissions(privateStorage(), fs::perms::owner_all, fs::perm_options::replace, ec);
+}
+
 Store& Runtime::store() {
   if (!mStore) {
-    fs::create_directories(privateStorage());
+    makePrivateStorage();
+    if (!fs::is_directory(privateStorage()))
+      throw Error("store: cannot make the private storage " + privateStorage());
     mStore = std::make_unique<Store>((fs::path(privateStorage()) / "store.db").string());
   }
   return *mStore;
@@ -244,8 +254,12 @@ void Runtime::setMessage(const std::string& vText, double vMs) {
 void Runtime::trace(const std::string& vText) {
   mTraceLines.push_back(vText);
   if (mTraceLines.size() > 1000) mTraceLines.erase(mTraceLines.begin(), mTraceLines.begin() + 500);
+  makePrivateStorage();
+  const fs::path log = fs::path(privateStorage()) / "trace.log";
+  std::ofstream out(log, std::ios::app);
+  if (!out) return;
+  out << vText << '\n';
   std::error_code ec;
-  fs::create_directories(privateStorage(), ec);
-  std::ofstream out(fs::path(privateStorage()) / "trace.log", std::ios::app);
-  if (out) out << vText << '\n';
+  fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
+                  ec);
 }

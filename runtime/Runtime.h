@@ -192,6 +192,8 @@ class Runtime final : public Stage {
   std::string findSound(const std::string& vName) const { return mModules.findSound(vName); }
 
   // Store, messages, trace, cursor, random.
+  // Makes the private storage folder, for its owner alone.
+  void makePrivateStorage();
   Store& store();
   void setMessage(const std::string& vText, double vMs);
   const std::string& message() const { return mMessage; }

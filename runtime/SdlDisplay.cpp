@@ -10,28 +10,46 @@
 
 #include "Error.h"
 
-SdlDisplay::SdlDisplay(int vStageWidth, int vStageHeight, bool vFullScreen)
-    : mStageWidth(vStageWidth), mStageHeight(vStageHeight) {
+namespace {
+const char* const kNoDisplayHint =
+    "; run it where a display is (DISPLAY or WAYLAND_DISPLAY), or with --headless";
+}  // namespace
+
+SdlDisplay::SdlDisplay(int vStageWidth, int vStageHeight, int vWindowWidth, int vWindowHeight,
+                       bool vFullScreen)
+    : mStageWidth(vStageWidth),
+      mStageHeight(vStageHeight),
+      mWindowWidth(vWindowWidth),
+      mWindowHeight(vWindowHeight) {
   // cairo draws every picture on the CPU; the window only shows it. A GL renderer would add
   // nothing but its driver (with software GL, some 90 MB and thirty threads), so the window
   // uses SDL's software renderer unless the environment asks for another.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    throw Error(std::string("window: no display: ") + SDL_GetError());
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (vFullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  mWindow = SDL_CreateWindow("Ovan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, vStageWidth,
-                             vStageHeight, flags);
+    throw Error(std::string("window: no display: ") + SDL_GetError() + kNoDisplayHint);
+  // Without a display SDL falls back to drivers that show nothing: the window would open where
+  // no one sees it, and the program would wait for ever for a tap.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver.empty() || driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw Error("window: no display to show it on (SDL found only its \"" + driver + "\" driver)" +
+                kNoDisplayHint);
+  }
+  mWindow = SDL_CreateWindow("Ovan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, vWindowWidth,
+                             vWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (mWindow) mSdl = SDL_CreateRenderer(mWindow, -1, 0);
   if (!mWindow || !mSdl) {
     std::string why = SDL_GetError();
     if (mWindow) SDL_DestroyWindow(mWindow);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw Error("window: cannot open: " + why);
+    throw Error("window: cannot open: " + why + kNoDisplayHint);
   }
   SDL_StartTextInput();
-  relayout();
+  if (vFullScreen)
+    setFullScreen(true);
+  else
+    relayout();
 }
 
 SdlDisplay::~SdlDisplay() {
@@ -49,15 +67,31 @@ std::uint32_t SdlDisplay::windowId() const {
   return SDL_GetWindowID(mWindow);
 }
 
+// Full screen is a borderless window over the whole display: an X server without a window
+// manager leaves a window that asks to be full screen at its old size, and the stage laid out for
+// the display would be cut off.
 void SdlDisplay::setFullScreen(bool vFullScreen) {
-  SDL_SetWindowFullscreen(mWindow, vFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  mFullScreen = vFullScreen;
+  SDL_Rect bounds{0, 0, mWindowWidth, mWindowHeight};
+  if (vFullScreen) {
+    int display = std::max(0, SDL_GetWindowDisplayIndex(mWindow));
+    SDL_GetDisplayBounds(display, &bounds);
+  }
+  SDL_SetWindowBordered(mWindow, vFullScreen ? SDL_FALSE : SDL_TRUE);
+  SDL_SetWindowSize(mWindow, bounds.w, bounds.h);
+  if (vFullScreen)
+    SDL_SetWindowPosition(mWindow, bounds.x, bounds.y);
+  else
+    SDL_SetWindowPosition(mWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   relayout();
 }
 
 bool SdlDisplay::fullScreen() const {
-  return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  return mFullScreen;
 }
 
+// The size the window really has, which is what the renderer's output follows: the stage is
+// scaled to fit and centred with bars.
 void SdlDisplay::relayout() {
   int ow = 0, oh = 0, ww = 0, wh = 0;
   SDL_GetRendererOutputSize(mSdl, &ow, &oh);
@@ -67,7 +101,7 @@ void SdlDisplay::relayout() {
       std::min(static_cast<double>(ow) / mStageWidth, static_cast<double>(oh) / mStageHeight);
   int w = std::max(1, static_cast<int>(std::lround(mStageWidth * scale)));
   int h = std::max(1, static_cast<int>(std::lround(mStageHeight * scale)));
-  if (!mRenderer || w != mOutW || h != mOutH) {
+  if (!mRenderer || w != mOutW || h != mOutH || scale != mScale) {
     mScale = scale, mOutW = w, mOutH = h;
     mRenderer = std::make_unique<Renderer>(w, h, scale);
     if (mTexture) SDL_DestroyTexture(mTexture);
@@ -84,6 +118,21 @@ void SdlDisplay::relayout() {
 }
 
 void SdlDisplay::present(const Node& vRoot) {
+  // The first module on the stage says the size its artwork is laid out for; the window scales
+  // that, whatever size the window has.
+  const Node* first = vRoot.module() || vRoot.numChildren() == 0
+                          ? &vRoot
+                          : static_cast<const Node*>(vRoot.childAt(0).get());
+  {
+    if (const auto& m = first->module(); m && (static_cast<int>(m->stageWidth) != mStageWidth ||
+                                               static_cast<int>(m->stageHeight) != mStageHeight)) {
+      mStageWidth = static_cast<int>(m->stageWidth);
+      mStageHeight = static_cast<int>(m->stageHeight);
+      mLastRoot = &vRoot;
+      relayout();
+      return;
+    }
+  }
   mLastRoot = &vRoot;
   Rect d = mRenderer->render(vRoot, Runtime::get().message());
   if (!d.empty()) {

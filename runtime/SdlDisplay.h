@@ -16,8 +16,10 @@ struct SDL_Cursor;
 
 class SdlDisplay final : public Display {
  public:
-  // Throws Error when no window can be opened.
-  SdlDisplay(int vStageWidth, int vStageHeight, bool vFullScreen);
+  // The stage as the modules lay it out, and the window's size when it is not full screen.
+  // Throws Error when no window can be opened, or only one no one would see.
+  SdlDisplay(int vStageWidth, int vStageHeight, int vWindowWidth, int vWindowHeight,
+             bool vFullScreen);
   ~SdlDisplay() override;
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
@@ -39,6 +41,8 @@ class SdlDisplay final : public Display {
   void updateCursor();
 
   int mStageWidth, mStageHeight;
+  int mWindowWidth, mWindowHeight;
+  bool mFullScreen = false;
   SDL_Window* mWindow = nullptr;
   SDL_Renderer* mSdl = nullptr;
   SDL_Texture* mTexture = nullptr;

@@ -159,3 +159,24 @@ std::string Settings::get(const std::string& vKey) const {
 void Settings::set(const std::string& vKey, const std::string& vValue) {
   mValues[vKey] = vValue;
 }
+
+std::optional<std::pair<int, int>> Settings::screenSize(const std::string& vText) {
+  auto side = [](const std::string& v) -> std::optional<int> {
+    if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    int n = std::stoi(v);
+    return n >= 1 && n <= 16384 ? std::optional(n) : std::nullopt;
+  };
+  auto x = vText.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  auto w = side(vText.substr(0, x)), h = side(vText.substr(x + 1));
+  if (!w || !h) return std::nullopt;
+  return std::pair(*w, *h);
+}
+
+void Settings::check() const {
+  const std::string screen = get("screen");
+  if (!screenSize(screen))
+    throw Error("setting screen: \"" + screen +
+                "\" is no size; give WIDTHxHEIGHT in pixels, such as 1024x768");
+}

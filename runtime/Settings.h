@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ class Settings {
   // the last one, keeping every other line; the file is replaced whole, or left as it was.
   static void writeValue(const std::string& vPath, const std::string& vKey,
                          const std::string& vValue);
+  // "1024x768" as its width and height in pixels; empty for anything else, or a side outside
+  // 1 to 16384.
+  static std::optional<std::pair<int, int>> screenSize(const std::string& vText);
+  // Throws Error naming the setting when a value cannot be used.
+  void check() const;
   // The default settings file: $XDG_CONFIG_HOME/ovan/settings.ini.
   static std::string defaultFile();
 

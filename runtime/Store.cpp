@@ -1,6 +1,10 @@
 // SQLite behind the store; every statement is prepared with bound parameters.
 #include "Store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include <ctime>
@@ -38,6 +42,12 @@ Store::~Store() {
 }
 
 bool Store::open() {
+  // The file and its journals (which SQLite makes with the file's mode) are the owner's alone.
+  if (int fd = ::open(mPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+    fchmod(fd, 0600);
+    ::close(fd);
+  }
+  for (const char* tail : {"-wal", "-shm"}) chmod((mPath + tail).c_str(), 0600);
   if (sqlite3_open_v2(mPath.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
       SQLITE_OK) {
     std::string msg = mDb ? sqlite3_errmsg(mDb) : "out of memory";

@@ -2,6 +2,7 @@
 #include "cSys.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Error.h"
 #include "Runtime.h"
@@ -167,7 +168,10 @@ void cSys::fSetData(const std::string& vKey, const Json& vValue) {
       store().remove(vKey);
       return;
     }
-    rt().trace("store: protected storage refused a secret; kept in the ordinary store");
+    // Told once: the log should say where the secrets are, not grow by a line per sign-in.
+    static bool told = false;
+    if (!std::exchange(told, true))
+      rt().trace("store: protected storage refused a secret; kept in the ordinary store");
   }
   if (vValue.isNull())
     store().remove(vKey);

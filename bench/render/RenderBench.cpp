@@ -1,6 +1,6 @@
-// Drawing a 1024x768 scene of 300 stroked shapes and 60 text elements: our renderer in full, the
-// same scene drawn naively with plain cairo and pango calls, one element moving, and the CPU a
-// still screen costs the player's loop over 10 s.
+// Drawing a 1024x768 scene of 300 stroked shapes and 60 text elements: our renderer in full and
+// the same scene drawn naively with plain cairo and pango calls, each cold and warm; one element
+// moving; and the CPU a still screen costs the player's loop over 10 s.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 #include <sys/resource.h>
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "HeadlessDisplay.h"
 #include "Player.h"
@@ -57,7 +58,20 @@ Scene& scene() {
   return s;
 }
 
-void BM_OursFull(benchmark::State& st) {
+// Cold: every picture made anew, as the first frame of a screen is drawn. Warm: what can be
+// kept from the frame before (our renderer's kept pictures; the naive draw's paths and layouts)
+// is kept. Each side is compared with the other in the same state.
+void BM_OursCold(benchmark::State& st) {
+  Renderer r(1024, 768);
+  for (auto _ : st) {
+    r.dropCache();
+    r.invalidate();
+    r.render(scene().root(), "");
+  }
+}
+BENCHMARK(BM_OursCold)->Unit(benchmark::kMillisecond);
+
+void BM_OursWarm(benchmark::State& st) {
   Renderer r(1024, 768);
   r.render(scene().root(), "");
   for (auto _ : st) {
@@ -65,19 +79,36 @@ void BM_OursFull(benchmark::State& st) {
     r.render(scene().root(), "");
   }
 }
-BENCHMARK(BM_OursFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursWarm)->Unit(benchmark::kMillisecond);
 
-void BM_NaiveCairo(benchmark::State& st) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1024, 768);
-  for (auto _ : st) {
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    for (const auto& c : scene().root().children()[0]->children()) {
-      const Symbol& sym = *c->symbol();
-      cairo_save(cr);
-      cairo_translate(cr, c->x(), c->y());
-      if (c->kind() == ElementKind::Shape) {
+// The scene with plain cairo and pango calls; vKept holds each element's path and layout from
+// an earlier frame, or is empty for a cold draw.
+struct NaiveKept {
+  std::vector<cairo_path_t*> paths;
+  std::vector<PangoLayout*> layouts;
+  ~NaiveKept() {
+    for (auto* p : paths)
+      if (p) cairo_path_destroy(p);
+    for (auto* l : layouts)
+      if (l) g_object_unref(l);
+  }
+};
+
+void naiveDraw(cairo_surface_t* vSurface, NaiveKept* vKept) {
+  cairo_t* cr = cairo_create(vSurface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  const bool keep = vKept && vKept->paths.empty();
+  std::size_t at = 0;
+  for (const auto& c : scene().root().children()[0]->children()) {
+    const Symbol& sym = *c->symbol();
+    cairo_save(cr);
+    cairo_translate(cr, c->x(), c->y());
+    const bool kept = vKept && !keep;
+    if (c->kind() == ElementKind::Shape) {
+      if (kept) {
+        cairo_append_path(cr, vKept->paths[at]);
+      } else {
         for (const auto& seg : sym.path.segments()) {
           if (seg.op == PathSegment::Op::Move) cairo_move_to(cr, seg.p[0].x, seg.p[0].y);
           if (seg.op == PathSegment::Op::Line) cairo_line_to(cr, seg.p[0].x, seg.p[0].y);
@@ -86,30 +117,56 @@ void BM_NaiveCairo(benchmark::State& st) {
                            seg.p[2].y);
           if (seg.op == PathSegment::Op::Close) cairo_close_path(cr);
         }
-        cairo_set_source_rgb(cr, 0.94, 0.88, 0.63);
-        cairo_fill_preserve(cr);
-        cairo_set_source_rgb(cr, 0.13, 0.25, 0.5);
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
-      } else {
-        PangoLayout* l = pango_cairo_create_layout(cr);
+      }
+      if (keep) {
+        vKept->paths.push_back(cairo_copy_path(cr));
+        vKept->layouts.push_back(nullptr);
+      }
+      cairo_set_source_rgb(cr, 0.94, 0.88, 0.63);
+      cairo_fill_preserve(cr);
+      cairo_set_source_rgb(cr, 0.13, 0.25, 0.5);
+      cairo_set_line_width(cr, 2);
+      cairo_stroke(cr);
+    } else {
+      PangoLayout* l = kept ? vKept->layouts[at] : pango_cairo_create_layout(cr);
+      if (!kept) {
         PangoFontDescription* d = pango_font_description_from_string("DejaVu Sans 20px");
         pango_layout_set_font_description(l, d);
         pango_font_description_free(d);
         pango_layout_set_text(l, c->text().c_str(), -1);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_move_to(cr, 2, 2);
-        pango_cairo_show_layout(cr, l);
+      }
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_move_to(cr, 2, 2);
+      pango_cairo_show_layout(cr, l);
+      if (keep) {
+        vKept->paths.push_back(nullptr);
+        vKept->layouts.push_back(l);
+      } else if (!kept) {
         g_object_unref(l);
       }
-      cairo_restore(cr);
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
+    cairo_restore(cr);
+    ++at;
   }
+  cairo_destroy(cr);
+  cairo_surface_flush(vSurface);
+}
+
+void BM_NaiveCold(benchmark::State& st) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1024, 768);
+  for (auto _ : st) naiveDraw(s, nullptr);
   cairo_surface_destroy(s);
 }
-BENCHMARK(BM_NaiveCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NaiveCold)->Unit(benchmark::kMillisecond);
+
+void BM_NaiveWarm(benchmark::State& st) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1024, 768);
+  NaiveKept kept;
+  naiveDraw(s, &kept);
+  for (auto _ : st) naiveDraw(s, &kept);
+  cairo_surface_destroy(s);
+}
+BENCHMARK(BM_NaiveWarm)->Unit(benchmark::kMillisecond);
 
 void BM_OneElementMoves(benchmark::State& st) {
   Renderer r(1024, 768);

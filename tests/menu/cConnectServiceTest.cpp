@@ -215,12 +215,15 @@ TEST_F(ConnectServiceTest, ATimeSyncRoundCorrectsAClockAnHourSlow) {
   EXPECT_LE(std::abs(std::stoll(field(sent->at(2), "xNow")) - now), 60);
 }
 
-TEST_F(ConnectServiceTest, AClockTwoDaysOffIsFollowedTwiceThenTheCallFails) {
-  ClockedConnect c(service.endpoint(), systemMs() - 2 * 86400e3);
-  expect("ServiceError", [&] { c.fForgetPassword(&a, "Service", kEmail); });
-  EXPECT_EQ(sent->size(), 3u);
-  EXPECT_EQ(c.deltaTime(), 86400) << "one day at most";
-  EXPECT_EQ(Json::parse(a.lastData().asText())["status"], Json("time_sync"));
+// A device whose date is far off (a new tablet on 1 January) still reaches the service.
+TEST_F(ConnectServiceTest, AClockFarOffIsFollowedAsFarAsTheServiceSays) {
+  for (double days : {2.0, 400.0}) {
+    sent->clear();
+    ClockedConnect c(service.endpoint(), systemMs() - days * 86400e3);
+    expect("Service", [&] { c.fForgetPassword(&a, "Service", kEmail); });
+    EXPECT_EQ(sent->size(), 2u) << days;
+    EXPECT_NEAR(c.deltaTime(), days * 86400, 5) << days;
+  }
 }
 
 TEST_F(ConnectServiceTest, RefusalsNameTheirSignalByErrorCode) {

@@ -180,34 +180,51 @@ TEST_F(ConnectTest, TimeSyncMovesTheClockAndPostsTheSameFieldsAgain) {
   EXPECT_EQ(restarted.deltaTime(), 0);
 }
 
-TEST_F(ConnectTest, TimeSyncIsFollowedTwiceForOneCallThenTheCallerHearsError) {
-  ClockedConnect c(kUrl, kClock);
-  c.fAccountSync(&a, "New_Result");
-  const std::string sync = R"({"status":"time_sync","result":{"time_diff":5}})";
-  reply(sync);
-  reply(sync);
-  EXPECT_TRUE(a.heard.empty());
-  reply(sync);
-  EXPECT_EQ(script->sent.size(), 3u);
-  ASSERT_EQ(a.heard.size(), 1u);
-  EXPECT_EQ(a.lastSignal(), "New_ResultError");
-  EXPECT_EQ(a.lastData().asText(), sync);
-  EXPECT_EQ(c.deltaTime(), 10);
+// Each round must bring the clock nearer, for two rounds at most; a service that still refuses
+// the time is told as the device's wrong clock, not as a lost connection.
+TEST_F(ConnectTest, TimeSyncIsFollowedWhileItComesNearerThenTheCallerHearsTheWrongClock) {
+  auto sync = [](int vDiff) {
+    return R"({"status":"time_sync","result":{"time_diff":)" + std::to_string(vDiff) + "}}";
+  };
+  struct Case {
+    std::vector<int> diffs;
+    std::size_t posts;
+    std::int32_t offset;
+  };
+  for (const Case& k :
+       {Case{{100, 5, 1}, 3, 105}, Case{{5, 5}, 2, 5}, Case{{5, -9}, 2, 5}, Case{{0}, 1, 0}}) {
+    script->sent.clear();
+    a.heard.clear();
+    ClockedConnect c(kUrl, kClock);
+    c.fAccountSync(&a, "New_Result");
+    for (int d : k.diffs) reply(sync(d));
+    EXPECT_EQ(script->sent.size(), k.posts) << k.diffs.front();
+    ASSERT_EQ(a.heard.size(), 1u);
+    EXPECT_EQ(a.lastSignal(), "New_ResultFailed");
+    EXPECT_EQ(a.lastData().asJson()["result"]["msg"].asString(), cConnect::Message_WrongClock);
+    EXPECT_EQ(d.runtime().message(), cConnect::Message_WrongClock);
+    EXPECT_EQ(c.deltaTime(), k.offset);
+  }
 
   // A new call may be synchronised again.
+  ClockedConnect c(kUrl, kClock);
+  c.fAccountSync(&a, "New_Result");
+  reply(sync(5));
+  reply(sync(1));
+  reply(sync(1));
   c.fAccountSync(&a, "Service");
-  reply(sync);
-  EXPECT_EQ(script->sent.size(), 5u);
-  EXPECT_EQ(field(script->sent[4], "xNow"), "1700000015");
+  reply(sync(5));
+  EXPECT_EQ(field(script->sent.back(), "xNow"), "1700000011");
 }
 
-TEST_F(ConnectTest, TheOffsetATimeSyncTeachesStopsAtOneDay) {
+TEST_F(ConnectTest, TheOffsetATimeSyncTeachesGoesAsFarAsTheServiceSays) {
   struct Case {
     std::string diff;
     std::int32_t offset;
   };
-  for (const Case& k : {Case{"1e12", 86400}, Case{"-99999999999", -86400}, Case{"86400", 86400},
-                        Case{"\"-200000\"", -86400}, Case{"12.7", 12}}) {
+  for (const Case& k :
+       {Case{"1e12", 2147483647}, Case{"-99999999999", -2147483647 - 1}, Case{"86400", 86400},
+        Case{"\"-200000\"", -200000}, Case{"400000000", 400000000}, Case{"12.7", 12}}) {
     ClockedConnect c(kUrl, kClock);
     c.fGetVersion(&a, "Get_Version");
     reply(R"({"status":"time_sync","result":{"time_diff":)" + k.diff + "}}");

@@ -14,6 +14,7 @@
 #include <regex>
 #include <thread>
 
+#include "ClockedConnect.h"
 #include "MenuHarness.h"
 #include "Runtime.h"
 #include "cConnect.h"
@@ -263,13 +264,21 @@ TEST_F(MenuTest, DraggingTheMapMovesItUpAndDownOnly) {
   EXPECT_DOUBLE_EQ(h.find("mcMap")->y(), y - 100);
 }
 
-TEST(MenuVersionTest, ComparesVersionsPartByPart) {
-  EXPECT_EQ(cOvan_Menu::fVersionNumber("1.4.0"), 1004000u);
-  EXPECT_EQ(cOvan_Menu::fVersionNumber("1.10.0"), 1010000u);
-  EXPECT_EQ(cOvan_Menu::fVersionNumber("1.3.12"), 1003012u);
-  EXPECT_LT(*cOvan_Menu::fVersionNumber("1.3.12"), *cOvan_Menu::fVersionNumber("1.4.0"));
+TEST(MenuVersionTest, ComparesVersionsPartByPartAsNumbers) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  for (const Case& c :
+       {Case{"1.4.0", "1.4.0", 0}, Case{"1.4.0", "1.10.0", -1}, Case{"1.3.12", "1.4.0", -1},
+        Case{"1.4.0", "2.0", -1}, Case{"1.4.0", "1.5", -1}, Case{"1.4", "1.4.0", 0},
+        Case{"1.4.0", "1.4.0.1", -1}, Case{"10.0", "9.99.99", 1}}) {
+    EXPECT_EQ(cOvan_Menu::fCompareVersions(c.a, c.b), c.order) << c.a << " " << c.b;
+    EXPECT_EQ(cOvan_Menu::fCompareVersions(c.b, c.a), -c.order) << c.b << " " << c.a;
+  }
   for (const char* bad : {"", "1..0", "1.4.x", "-1.4", "1.4.0.", "12345678901234567890"})
-    EXPECT_FALSE(cOvan_Menu::fVersionNumber(bad)) << bad;
+    EXPECT_FALSE(cOvan_Menu::fCompareVersions("1.4.0", bad)) << bad;
 }
 
 struct VersionCase {
@@ -297,11 +306,11 @@ TEST_P(MenuUpdateTest, OffersANewerVersionOnTheMap) {
   EXPECT_EQ(Runtime::get().host().openedUrls, opened);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, MenuUpdateTest,
-                         ::testing::Values(VersionCase{"1.10.0", "AND", true},
-                                           VersionCase{"1.10.0", "IOS", true},
-                                           VersionCase{"1.3.12", "WIN", false},
-                                           VersionCase{"1.4.0", "WIN", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Versions, MenuUpdateTest,
+    ::testing::Values(VersionCase{"1.10.0", "AND", true}, VersionCase{"2.0", "WIN", true},
+                      VersionCase{"1.5", "WIN", true}, VersionCase{"1.10.0", "IOS", true},
+                      VersionCase{"1.3.12", "WIN", false}, VersionCase{"1.4.0", "WIN", false}));
 
 }  // namespace
 
@@ -669,15 +678,167 @@ TEST_F(MenuTest, AServiceFailureDuringPlayEndsTheActivityAndSignsOut) {
   ASSERT_TRUE(h.until([&] { return h.activity() == nullptr; }));
   ASSERT_TRUE(h.settleIn("Idle"));
   EXPECT_EQ(FakeActivity::heard, std::vector<std::string>{"Error_Terminate"});
-  EXPECT_TRUE(h.shown("mcErrorMsg"));
-  EXPECT_FALSE(h.text("mcErrorMsg/tfMsg").empty());
-  EXPECT_TRUE(h.shown("mcPopup_Activity"));
-  h.click("mcErrorMsg/pbClose");
-  ASSERT_TRUE(h.settleIn("Idle"));
-  EXPECT_FALSE(h.shown("mcErrorMsg"));
   EXPECT_TRUE(h.shown("mcForm"));
   EXPECT_EQ(h.frame("mcForm"), 1);
+  EXPECT_TRUE(h.shown("mcForm/mcErrorMsg"));
+  EXPECT_FALSE(h.text("mcForm/mcErrorMsg/tfMsg").empty());
+  EXPECT_FALSE(h.shown("mcErrorMsg"));
+  EXPECT_FALSE(h.shown("mcMap"));
   EXPECT_EQ(h.menu().mParentID, 0);
+}
+
+// A password changed on another device: whatever the parent is doing here, the first refusal
+// of the stored sign-in signs out on this device, so that no further tap counts against the
+// account, and the next start asks for the sign-in too.
+TEST_F(MenuTest, ASignInChangedElsewhereSignsOutFromAnyScreen) {
+  for (const std::string where : {"SelectChild", "CreateChild", "Map"}) {
+    LoopbackService service;
+    MenuHarness h(service);
+    MenuHarness::prepareParent(h.driver(), kEmail, kPassword, {"Mia"});
+    h.start();
+    h.signIn(kEmail, kPassword);
+    ASSERT_EQ(h.frame("mcForm"), 15) << where;
+    MenuHarness::changePassword(h.driver(), kEmail, kPassword, "changed-elsewhere");
+    if (where == "SelectChild") {
+      h.click("mcForm/pbStart_0");
+    } else if (where == "CreateChild") {
+      h.click("mcForm/pbForm_CreateChild");
+      ASSERT_TRUE(h.settleIn("Idle"));
+      h.fill("mcForm/tfInput_child_full_name", "Leo");
+      h.click("mcForm/pbSubmit");
+    } else {
+      MenuHarness::changePassword(h.driver(), kEmail, "changed-elsewhere", kPassword);
+      h.click("mcForm/pbStart_0");
+      ASSERT_TRUE(h.settleIn("Idle"));
+      ASSERT_TRUE(h.shown("mcMap"));
+      MenuHarness::changePassword(h.driver(), kEmail, kPassword, "changed-elsewhere");
+      // The start's sync behind the map hears the refusal.
+      h.restart(service.endpoint());
+    }
+    ASSERT_TRUE(h.settleIn("Idle")) << where;
+    EXPECT_TRUE(h.shown("mcForm")) << where;
+    EXPECT_EQ(h.frame("mcForm"), 1) << where;
+    EXPECT_TRUE(h.shown("mcForm/mcErrorMsg")) << where;
+    EXPECT_FALSE(h.text("mcForm/mcErrorMsg/tfMsg").empty()) << where;
+    EXPECT_EQ(h.menu().mParentID, 0) << where;
+    h.restart(service.endpoint());
+    EXPECT_TRUE(h.shown("mcForm")) << where;
+    EXPECT_EQ(h.frame("mcForm"), 1) << where;
+  }
+}
+
+// The version check answers after the child has opened an activity: the activity's own timers
+// and players go on, the menu stays under it, and the offer waits for the menu.
+TEST(MenuLateAnswerTest, AVersionAnswerDuringPlayWaitsForTheMenu) {
+  LoopbackService service({"--app-version", "1.10.0"});
+  MenuHarness h(service);
+  onTheMap(h);
+  openUnit(h, 1);
+  h.click("mcPopup_Activity/pbActivity_LVL01_U01A01");
+  ASSERT_TRUE(h.until([&] { return h.activity() != nullptr; }));
+  FakeActivity* activity = h.activity();
+  struct Ticks : cObject {
+    int heard = 0;
+    bool fOnSignal(cObject*, const std::string& vSignal, const Value&) override {
+      heard += vSignal == "Tick";
+      return false;
+    }
+  } ticks;
+  cSys::fStartTimer(&ticks, "Tick", 100, 0);
+  h.menu().mConnect->fGetVersion(&h.menu(), "Get_Version");
+  ASSERT_TRUE(h.until([&] { return ticks.heard >= 3; })) << "the activity's timer was ended";
+  EXPECT_FALSE(h.menu().pVisible());
+  EXPECT_FALSE(h.shown("mcPopup"));
+  EXPECT_EQ(h.activity(), activity);
+  cSys::fEndTimer(&ticks);
+  h.activity()->fLeave();
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_TRUE(h.shown("mcPopup_Activity"));
+  EXPECT_TRUE(h.shown("mcPopup"));
+  EXPECT_EQ(h.frame("mcPopup"), 2);
+}
+
+// A state change of the menu under a running activity leaves the activity's timers alone.
+TEST_F(MenuTest, AMenuStateChangeEndsOnlyTheMenusOwnTimers) {
+  MenuHarness h(service);
+  onTheMap(h);
+  openUnit(h, 1);
+  h.click("mcPopup_Activity/pbActivity_LVL01_U01A01");
+  ASSERT_TRUE(h.until([&] { return h.activity() != nullptr; }));
+  struct Ticks : cObject {
+    int heard = 0;
+    bool fOnSignal(cObject*, const std::string& vSignal, const Value&) override {
+      heard += vSignal == "Tick";
+      return false;
+    }
+  } ticks;
+  cSys::fStartTimer(&ticks, "Tick", 100, 0);
+  cSys::fStartTimer(&h.menu(), "MenuTick", 100, 0);
+  h.menu().pState("Idle");
+  ASSERT_TRUE(h.until([&] { return ticks.heard >= 3; })) << "the activity's timer was ended";
+  cSys::fEndTimer(&ticks);
+}
+
+// Two quick taps on two children: the first pick is the one that plays, and no answer is read as
+// another call's.
+TEST_F(MenuTest, TwoQuickTapsOnChildrenPlayTheFirstPick) {
+  MenuHarness h(service);
+  MenuHarness::prepareParent(h.driver(), kEmail, kPassword, std::vector<std::string>{"Mia", "Leo"});
+  h.start();
+  h.signIn(kEmail, kPassword);
+  const auto first = static_cast<std::int32_t>(h.menu().mChildList.asArray()[0]["id"].asNumber());
+  h.click("mcForm/pbStart_0");
+  h.click("mcForm/pbStart_1");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_TRUE(h.shown("mcMap"));
+  EXPECT_FALSE(h.shown("mcForm"));
+  EXPECT_EQ(h.menu().mChildID, first);
+  EXPECT_EQ(Runtime::get().message(), "");
+}
+
+// The device clock runs an hour behind: a repeat still counts as the newer result.
+TEST_F(MenuTest, ARepeatOnADeviceClockBehindReplacesTheResult) {
+  MenuHarness h(service);
+  onTheMap(h);
+  openUnit(h, 1);
+  h.click("mcPopup_Activity/pbActivity_LVL01_U01A01");
+  playTo(h, "LVL01_U01A01", 3, false);
+  ASSERT_TRUE(h.settleIn("Idle"));
+  const double behind =
+      std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
+          .count() -
+      3600e3;
+  h.menu().mConnect = std::make_unique<ClockedConnect>(service.endpoint(), behind);
+  // A call that checks the time teaches the client the service's, as the start's sync does.
+  h.menu().mConnect->fAccountSync(&h.menu(), "AccountSynced");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  openUnit(h, 1);
+  h.click("mcPopup_Activity/pbActivity_LVL01_U01A01");
+  playTo(h, "LVL01_U01A01", 1, false);
+  ASSERT_TRUE(h.settleIn("Idle"));
+  auto [results, access] =
+      MenuHarness::serviceRecords(h.driver(), kEmail, kPassword, h.menu().mChildID);
+  EXPECT_EQ(starsOf(results)["LVL01_U01A01"], 1);
+  EXPECT_EQ(h.frame("mcMap/mcStar_1_1"), 1 + 1);
+}
+
+// A course of three units, and a service that holds progress from a longer one.
+TEST_F(MenuTest, ProgressStopsAfterTheLastUnitTheScanFound) {
+  MenuScene scene;
+  scene.units = 3;
+  MenuHarness h(service, {}, scene);
+  onTheMap(h);
+  showMap(h, unitsDone(1, 3), 4);
+  openUnit(h, 3);
+  for (int round = 0; round < 3; ++round) {
+    h.click("mcPopup_Activity/pbActivity_" + MenuScene::activityId(3, 1));
+    playTo(h, MenuScene::activityId(3, 1), 2, false);
+    ASSERT_TRUE(h.settleIn("Idle"));
+  }
+  EXPECT_EQ(h.menu().mGameAccessData["access_unit"].asNumber(), 4);
+  auto [results, access] =
+      MenuHarness::serviceRecords(h.driver(), kEmail, kPassword, h.menu().mChildID);
+  EXPECT_EQ(access["access_unit"].asNumber(), 4);
 }
 
 }  // namespace

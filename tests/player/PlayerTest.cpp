@@ -75,4 +75,67 @@ TEST_F(PlayerTest, AWrongModuleOrAMissingCourseEndsWithAClearMessage) {
   EXPECT_NE(r.status, 0);
 }
 
+TEST_F(PlayerTest, ABadScreenSizeIsRefused) {
+  auto module = write("Red.ovm", R"({"version":1,"class":"cModule","root":"Main","symbols":{
+    "Main":{"type":"clip","children":[]}}})");
+  for (const char* bad : {"0x0", "foo", "800x", "-800x600", "99999x600"}) {
+    Outcome r = ovan("--module " + module + " " + common() + " --screen " + bad);
+    EXPECT_EQ(r.status, 1) << bad;
+    EXPECT_NE(r.output.find("setting screen"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("1024x768"), std::string::npos) << r.output;
+  }
+}
+
+// Without a display SDL would open its invisible window and the program would wait for ever.
+TEST_F(PlayerTest, WithoutADisplayTheWindowSaysSoAndEnds) {
+  auto module = write("Red.ovm", R"({"version":1,"class":"cModule","root":"Main","symbols":{
+    "Main":{"type":"clip","children":[]}}})");
+  const std::string storage = " --storage " + (dir / "storage").string();
+  for (const char* how : {"", "--window", "SDL_VIDEODRIVER=offscreen"}) {
+    std::string env = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") +
+                      (std::string(how).find('=') != std::string::npos ? how : "");
+    std::string flag = std::string(how).find('=') == std::string::npos ? how : "";
+    std::string cmd = env + " " + OVAN_BINARY + " --module " + module + " " + flag + storage +
+                      " --run-for 100 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string out;
+    std::array<char, 4096> buf;
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    int st = pclose(p);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << how << ": " << out;
+    EXPECT_NE(out.find("--headless"), std::string::npos) << how << ": " << out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Each script of the repository says what it does on --help, and does nothing else: the demo's
+// screenshots of an earlier run stay.
+TEST(Scripts, EveryScriptAnswersHelpAndDoesNothingElse) {
+  const fs::path root = OVAN_SOURCE_DIR;
+  const fs::path shot = root / "build" / "release" / "demo" / "kept-by-help-test.png";
+  std::error_code ec;
+  fs::create_directories(shot.parent_path(), ec);
+  std::ofstream(shot) << "x";
+  for (const char* script : {"scripts/play", "scripts/setup", "scripts/test",
+                             "scripts/check-format", "bench/player/run"}) {
+    for (const char* flag : {"--help", "-h"}) {
+      std::string cmd = (root / script).string() + " " + flag + " 2>&1";
+      FILE* p = popen(cmd.c_str(), "r");
+      ASSERT_TRUE(p);
+      std::string out;
+      std::array<char, 4096> buf;
+      while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+      int st = pclose(p);
+      EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << script << ": " << out;
+      EXPECT_EQ(out.rfind("usage: ", 0), 0u) << script << ": " << out;
+    }
+  }
+  EXPECT_TRUE(fs::exists(shot));
+  fs::remove(shot, ec);
+}
+
 }  // namespace

@@ -129,3 +129,31 @@ TEST(Store, AFileItCannotOpenIsAnErrorAndStaysWhereItIs) {
 }
 
 }  // namespace
+
+namespace {
+
+// With no secret service the sign-in lies in the store: whatever the umask, no other local user
+// may read it or the trace, or even list the folder.
+TEST(Store, ThePrivateStorageIsTheOwnersAlone) {
+  for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+    mode_t old = umask(mask);
+    {
+      TestDriver d;
+      cSys::fSetData("xPassword", Json("digest"));
+      cSys::fTrace("a line");
+      namespace fs = std::filesystem;
+      auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+      const fs::path storage = d.storage();
+      EXPECT_EQ(mode(storage), fs::perms::owner_all) << mask;
+      for (const char* name : {"store.db", "store.db-wal", "trace.log"}) {
+        if (!fs::exists(storage / name)) continue;
+        EXPECT_EQ(mode(storage / name), fs::perms::owner_read | fs::perms::owner_write)
+            << name << " " << mask;
+      }
+      EXPECT_TRUE(fs::exists(storage / "store.db"));
+    }
+    umask(old);
+  }
+}
+
+}  // namespace

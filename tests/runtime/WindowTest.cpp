@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include <SDL2/SDL.h>
+
 #include "Player.h"
 #include "Probe.h"
 #include "Screenshot.h"
@@ -93,6 +95,70 @@ TEST(Window, ThePlayerShowsAModule) {
     EXPECT_EQ(img.at(200, 300), 0xFFFF0000u) << "the red square at (50..150) x 2";
     EXPECT_EQ(img.at(320, 300), 0xFF00FF00u);
   }
+}
+
+// The geometry the X server holds for the window named "Ovan": what is really shown, whatever
+// SDL believes.
+std::string serverGeometry(const std::string& vDisplay) {
+  std::string cmd = "xwininfo -display " + vDisplay + " -name Ovan 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return "";
+  std::string out;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  pclose(p);
+  auto at = out.find("-geometry ");
+  return at == std::string::npos ? "" : out.substr(at + 10, out.find('\n', at) - at - 10);
+}
+
+// Under an X server without a window manager: full screen covers the whole display, the stage
+// laid out for the module (1024x768) is scaled into it whatever the screen setting, and Escape
+// leaves full screen for a window of the screen's size.
+TEST(Window, FullScreenCoversTheDisplayAndEscapeLeavesIt) {
+  if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xwininfo"))
+    GTEST_SKIP() << "Xvfb or xwininfo is not installed";
+  Xvfb x;
+  ASSERT_FALSE(x.display.empty());
+  setenv("DISPLAY", x.display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  TestDriver driver(std::vector<std::pair<std::string, std::string>>{{"screen", "400x300"}});
+  cSys::fAddDefinition<Probe>();
+  driver.startModule(R"({"version": 1, "class": "Probe", "root": "Main",
+      "stage": {"width": 1024, "height": 768},
+      "symbols": {"Main": {"type": "clip", "children": [
+        {"type": "shape", "path": "M0 0 H1024 V768 H0 Z", "fill": "#00ff00"},
+        {"type": "shape", "path": "M924 668 H1024 V768 H924 Z", "fill": "#ff0000"}]}}})");
+  PlayerOptions o;
+  o.fullScreen = true;
+  o.backends = false;
+  Player player(o);
+  for (int i = 0; i < 5; ++i) player.step(0);
+  EXPECT_EQ(serverGeometry(x.display), "800x800+0+0");
+  std::string png = driver.storage() + "/full.png";
+  player.screenshot(png);
+  Screenshot::Image img = Screenshot::read(png);
+  ASSERT_EQ(img.width, 800);
+  // 1024x768 fits 800x800 as 800x600 between bars of 100: the corner square ends at (799, 699).
+  EXPECT_EQ(img.at(795, 695), 0xFFFF0000u) << "the stage's far corner is shown";
+  EXPECT_EQ(img.at(400, 750), 0xFF000000u) << "letterbox bar";
+
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&e);
+  e.type = SDL_KEYUP;
+  SDL_PushEvent(&e);
+  for (int i = 0; i < 5; ++i) player.step(0);
+  EXPECT_FALSE(player.fullScreen());
+  EXPECT_EQ(serverGeometry(x.display).substr(0, 7), "400x300");
+  player.screenshot(png);
+  img = Screenshot::read(png);
+  ASSERT_EQ(img.width, 400);
+  ASSERT_EQ(img.height, 300);
+  // The stage is scaled, not cut: its far corner is in the window's far corner.
+  EXPECT_EQ(img.at(395, 295), 0xFFFF0000u);
+  EXPECT_EQ(img.at(10, 10), 0xFF00FF00u);
 }
 
 }  // namespace
