@@ -76,6 +76,12 @@ void cOvan_Menu::fShowForm() {
     fShowChildren();
   else
     fResetFormFields();
+  // A parent with no child yet has no list of children to go back to.
+  if (mCurrForm == "CreateChild") {
+    const bool children = mChildList.isArray() && mChildList.size() > 0;
+    if (Handle back = mForm->fGetChild("pbForm_SelectChild", false))
+      back.element()->setVisible(children);
+  }
   mForm->fGetChild("mcErrorMsg").element()->setVisible(false);
   if (mCurrForm == "SignIn" && !mSignInMessage.empty()) {
     fShowFormError(mSignInMessage);

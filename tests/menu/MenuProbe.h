@@ -12,6 +12,7 @@ class MenuProbe : public cOvan_Menu {
   using cOvan_Menu::mChildID;
   using cOvan_Menu::mChildList;
   using cOvan_Menu::mConnect;
+  using cOvan_Menu::mCurrForm;
   using cOvan_Menu::mGameAccessData;
   using cOvan_Menu::mLevelN;
   using cOvan_Menu::mMaxBottom;

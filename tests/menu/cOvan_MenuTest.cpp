@@ -428,6 +428,22 @@ TEST_F(MenuTest, ShowsOneRowPerChildAndTheLinkBelowThree) {
   }
 }
 
+TEST_F(MenuTest, BackToTheChildrenIsOfferedOnlyWhenThereAreSome) {
+  MenuHarness::prepareParent(MenuHarness(service).driver(), kEmail, kPassword, {});
+  MenuHarness h(service);
+  h.start();
+  h.signIn(kEmail, kPassword);
+  ASSERT_TRUE(h.settleIn("Idle"));
+  ASSERT_EQ(h.menu().mCurrForm, "CreateChild");
+  EXPECT_FALSE(h.shown("mcForm/pbForm_SelectChild"));
+  h.createChild("Mia");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  h.click("mcForm/pbForm_CreateChild");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  ASSERT_EQ(h.menu().mCurrForm, "CreateChild");
+  EXPECT_TRUE(h.shown("mcForm/pbForm_SelectChild"));
+}
+
 TEST_F(MenuTest, AskedForANewPasswordChangesItAndGoesOn) {
   MenuHarness h(service);
   MenuHarness::prepareParent(h.driver(), kEmail, kPassword, {"Mia"});
