@@ -2,10 +2,25 @@
 #include "ActivityClasses.h"
 
 #include "cHintFind.h"
+#include "cHintFindMatch.h"
+#include "cHintFind_NoScore.h"
+#include "cHintFind_TrueFalse.h"
+#include "cHintMatch.h"
+#include "cMakeBook.h"
+#include "cMatching.h"
 
 const std::vector<ClassDefinition>& ActivityClasses::list() {
+  // One class a line, whatever the formatter would pack.
+  // clang-format off
   static const std::vector<ClassDefinition> classes{
       ClassDefinition::of<cHintFind>(),
+      ClassDefinition::of<cHintFind_TrueFalse>(),
+      ClassDefinition::of<cHintFind_NoScore>(),
+      ClassDefinition::of<cHintMatch>(),
+      ClassDefinition::of<cHintFindMatch>(),
+      ClassDefinition::of<cMatching>(),
+      ClassDefinition::of<cMakeBook>(),
   };
+  // clang-format on
   return classes;
 }

@@ -18,16 +18,20 @@ class FindCheckPlayer : public PartPlayer {
   bool fDone() override;
   bool fClick(const Handle& vTarget) override;
 
- private:
-  const std::string& fType() const;
+ protected:
+  // The basic type the part plays as: its own, or "Check" for the types with sub-scenes, whose
+  // questions run as Check questions do.
+  virtual const std::string& fType() const;
   void fCorrectOrWrong(const std::string& vState);
   void fTryAgain();
-  // The end of Correct or Wrong: the answer marker, then the next question or the next part.
-  void fAnswered();
   // Hides every question and feedback clip of the part.
   void fHideFeedback();
   // Shows each option again, unless the marker of its answer is shown; unselects them.
   void fResetOptions();
+
+ private:
+  // The end of Correct or Wrong: the answer marker, then the next question or the next part.
+  void fAnswered();
   // The right option of question vQuestion in Check2 and Check3, from the answer key.
   std::string fKeyedAnswer(const std::string& vQuestion) const;
 };

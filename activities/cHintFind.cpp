@@ -3,12 +3,23 @@
 #include "cHintFind.h"
 
 #include "FindCheckPlayer.h"
+#include "FindLearnSubPlayer.h"
+#include "FindListenPlayer.h"
+#include "FindProgressPlayer.h"
+#include "FindSubScenePlayer.h"
+#include "FindTwoTurnPlayer.h"
 #include "LearnPagePlayer.h"
 #include "cString.h"
 
 cHintFind::cHintFind(const ElementPtr& vElement) : cOvan_Main(vElement) {
   fAddPlayer<FindCheckPlayer>({Type_Check, Type_Check2, Type_Check3, Type_CheckWithCombo});
   fAddPlayer<LearnPagePlayer>({Type_Learn});
+  fAddPlayer({Type_LearnWithSub}, std::make_unique<FindLearnSubPlayer>(*this, mPartSub));
+  fAddPlayer({Type_CheckWithSub, Type_CheckWithSub2},
+             std::make_unique<FindSubScenePlayer>(*this, mPartSub, mPartLabels));
+  fAddPlayer<FindTwoTurnPlayer>({Type_CheckWithSub3});
+  fAddPlayer<FindProgressPlayer>({Type_CheckWithProgress});
+  fAddPlayer<FindListenPlayer>({Type_CheckWithListen});
 }
 
 void cHintFind::pState(const std::string& v) {
@@ -29,9 +40,12 @@ bool cHintFind::fOnSignal(cObject* vTarget, const std::string& vSignal, const Va
     fPlayAudio(cString::fSuffix(name));
     return false;
   }
-  // A part button's neighbours that mean nothing in the types of this class; "pbBack" must not
-  // end the module.
-  if (mState != State_Result && (prefix == "pbOption" || name == "pbBack")) return false;
+  // Push-button options and "pbBack" are the part's alone: the types that answer them take
+  // them, and in the others they do nothing; "pbBack" must never end the module here.
+  if (mState != State_Result && (prefix == "pbOption" || name == "pbBack")) {
+    if (PartPlayer* player = fPlayer()) player->fClick(Handle(vTarget));
+    return false;
+  }
   return cOvan_Main::fOnSignal(vTarget, vSignal, vData);
 }
 

@@ -9,6 +9,7 @@ PartPlayer::PartPlayer(cOvan_Main& vActivity)
       mPart(vActivity.mPart),
       mPartN(vActivity.mPartN),
       mCorrect(vActivity.mCorrect),
+      mAnimation(vActivity.mAnimation),
       mQuestionList(vActivity.mQuestionList),
       mQuestionN(vActivity.mQuestionN),
       mAnswerList(vActivity.mAnswerList),
@@ -19,4 +20,9 @@ PartPlayer::PartPlayer(cOvan_Main& vActivity)
 
 std::size_t PartPlayer::fQuestionCount() const {
   return mQuestionList.size();
+}
+
+void PartPlayer::fSayQuestion(const std::string& vWhat) const {
+  const std::string name = mActivity.fSoundPrefix() + vWhat + "_" + mActivity.fQuestion() + ".mp3";
+  if (cSys::fGetSymbol(name)) cSys::fStartSound(&mActivity, "", name);
 }

@@ -59,12 +59,17 @@ class PartPlayer {
   virtual std::size_t fQuestionCount() const;
 
  protected:
+  // A question clip carries no sound of its own: the part's spoken question
+  // "<Type>_<n>_<vWhat>_<q>.mp3" plays beside it when the module holds one, with no end signal.
+  void fSayQuestion(const std::string& vWhat = "Question") const;
+
   // The activity's fields under their own names, for the players of its parts.
   cOvan_Main& mActivity;
   const std::string& mState;
   Handle& mPart;
   int& mPartN;
   bool& mCorrect;
+  Handle& mAnimation;
   std::vector<std::string>& mQuestionList;
   int& mQuestionN;
   std::vector<std::string>& mAnswerList;

@@ -150,7 +150,8 @@ void cOvan_Main::fEvaluateEntry(PartPlayer& vPlayer) {
   if (judgement == PartPlayer::Judgement::Undecided) return;
   ++mTryN;
   mCorrect = judgement == PartPlayer::Judgement::Right;
-  if (mCorrect) fScoreRightAnswer(vPlayer.fQuestionCount());
+  // A type without a score (the unlimited find) has no bar to fill.
+  if (mCorrect && fIsScoredType(fPartType())) fScoreRightAnswer(vPlayer.fQuestionCount());
   cSys::fDispatch(this, Signal_Done);
 }
 
@@ -297,6 +298,8 @@ void cOvan_Main::fStartPartEntry() {
     fPlay(fMessagesClip().fGetChild("mcMessage"));
   } else if (Handle start = fPartChild("mcStart")) {
     pEnabled(false);
+    // An introduction inside its part is seen only with the part, also one that waits hidden.
+    Scene::fShow(mPart, true);
     Scene::fShow(start, true);
     fPlay(start);
   } else {

@@ -87,6 +87,14 @@ class cOvan_Main : public cModule, public Stateful {
   // The message shown when a video part's video cannot be played.
   static inline const std::string Message_VideoError = "ERROR - Unable to load/play video.";
 
+  // One scene of a part with sub-scenes: its frame label, its questions in asking order, and how
+  // many of them have been asked.
+  struct SceneRecord {
+    std::string vLabel;
+    std::vector<std::string> vQuestionList;
+    int vQuestionN = 0;
+  };
+
   // One part of the activity. The fields a type carries are fixed by the part type table in
   // the .cpp; a field the type does not carry is empty.
   struct PartRecord {
@@ -95,7 +103,7 @@ class cOvan_Main : public cModule, public Stateful {
     std::optional<double> vScore;
     std::optional<int> vStars;
     std::optional<int> vTotalQuestions;
-    std::optional<std::vector<Value>> vSubList;
+    std::optional<std::vector<SceneRecord>> vSubList;
     std::optional<int> vTurn;
     std::optional<int> vProgress;
     std::optional<std::vector<Value>> vSegmentList;

@@ -32,8 +32,11 @@ Json CheckPartBuilder::build(Context& p) {
     kids.push_back(Art::named(Art::at(Art::button(m, look), c.x, c.y), "rbOption_" + w.key));
     Json::Array marker = {Art::shape(Art::roundRect(0, 0, cw, ch, 24), Theme::Straw),
                           Art::shape(Art::star(cw / 2, ch / 2, 70, 30), Theme::Gold)};
-    kids.push_back(
-        Art::named(Art::at(Art::clip(1, std::move(marker)), c.x, c.y), "mcAnswer_" + w.key));
+    // Shown by the find once the question is answered; the unscored find has none.
+    Json answered =
+        Art::named(Art::at(Art::clip(1, std::move(marker)), c.x, c.y), "mcAnswer_" + w.key);
+    answered["visible"] = false;
+    if (p.type != "CheckNoLimit") kids.push_back(answered);
     Json::Array burst = ArtPieces::feedback(m, "Right_" + std::to_string(i), {c}, true, 24);
     for (auto& b : Art::popIn(picture(m, w), c.x + (cw - size) / 2,
                               c.y + (captions ? 12 : (ch - size) / 2), size, size, 24, 1))
@@ -47,6 +50,6 @@ Json CheckPartBuilder::build(Context& p) {
       Art::named(Art::text("4", 40, 30, {34, Theme::Ink, true, "center"}), "tfQuestionCount");
   count["visible"] = false;
   kids.push_back(count);
-  kids.push_back(ArtPieces::scoreboard(m));
+  if (p.type != "CheckNoLimit") kids.push_back(ArtPieces::scoreboard(m));
   return Art::clip(1, std::move(kids));
 }

@@ -186,11 +186,38 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
   auto animation = find(scene.root, "mcPart_0_Animation/mcAnimation");
   animation->gotoFrame(animation->totalFrames() - 10, false);
   draw(scene, path("course-animation.png"), written);
+  // Inside a thing of the room: its own scene, the question's glow not yet shown.
+  std::string roomId = CourseDescription::activityId(10, 37, 1);
+  Scene room = load(mCourse, roomId + "/" + roomId);
+  auto rooms = find(room.root, "mcPart_1_CheckWithSub");
+  show(room.root, {"mcPart_1_CheckWithSub", "cbMenu"});
+  rooms->gotoFrame(2, false);
+  for (int i = 0; i < rooms->numChildren(); ++i)
+    if (rooms->childAt(i)->name().rfind("mcCorrect_", 0) == 0) rooms->childAt(i)->setVisible(false);
+  find(rooms, "mcScoreboard")->gotoFrame(2, false);
+  find(rooms, "mcScorebar")->setScaleX(2.0 / 6);
+  draw(room, path("course-subscene.png"), written);
+  // The turtle two stones along its way home, the third question asked.
+  std::string pathId = CourseDescription::activityId(9, 33, 3);
+  Scene way = load(mCourse, pathId + "/" + pathId);
+  auto progressPart = find(way.root, "mcPart_0_CheckWithProgress");
+  show(way.root, {"mcPart_0_CheckWithProgress", "cbMenu"});
+  auto questions = find(progressPart, "mcQuestions");
+  questions->gotoFrame(frameOf(questions, "Question_2"), false);
+  for (const char* name : {"mcCorrect", "mcWrong", "mcTryAgain"})
+    find(questions, name)->setVisible(false);
+  auto progress = find(progressPart, "mcProgress");
+  progress->gotoFrame(frameOf(progress, "Start_2"), false);
+  find(progressPart, "mcScoreboard")->gotoFrame(2, false);
+  find(progressPart, "mcScorebar")->setScaleX(2.0 / 4);
+  draw(way, path("course-progress.png"), written);
   // The scenes go before the loop they joined.
   menu = {};
   act = {};
   learn = {};
   scene = {};
+  room = {};
+  way = {};
   Runtime::get().stop();
   return written;
 }

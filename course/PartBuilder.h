@@ -40,6 +40,10 @@ class PartBuilder {
  protected:
   // The word's picture as the bitmap symbol "Picture_<key>" of Theme::PictureSize.
   std::string picture(ModuleFile& vModule, const CourseWord& vWord);
+  // A selectable card of vW x vH showing the word's picture, with its word under it when
+  // vCaption.
+  Json pictureCard(ModuleFile& vModule, const CourseWord& vWord, double vW, double vH,
+                   bool vCaption);
   // The spoken sound "<type>_<n>_<vWhat>_<vKey>.mp3" of the part.
   void sound(Context& vPart, const std::string& vWhat, const std::string& vKey,
              const std::string& vText);

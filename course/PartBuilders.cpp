@@ -6,13 +6,28 @@
 #include "AnimationPartBuilder.h"
 #include "CheckPartBuilder.h"
 #include "ComboPartBuilder.h"
+#include "DragPartBuilder.h"
 #include "Error.h"
 #include "KeyedPartBuilder.h"
 #include "LearnPartBuilder.h"
+#include "ListenPartBuilder.h"
+#include "MatchPartBuilder.h"
+#include "ProgressPartBuilder.h"
+#include "ScenePartBuilder.h"
+#include "TwoTurnPartBuilder.h"
+#include "YesNoPartBuilder.h"
 
 const std::map<std::string, std::vector<std::string>>& PartBuilders::classes() {
   static const std::map<std::string, std::vector<std::string>> k = {
-      {"cHintFind", {"Check", "Check2", "Check3", "CheckWithCombo", "Learn", "Animation"}},
+      {"cHintFind",
+       {"Check", "Check2", "Check3", "CheckWithCombo", "Learn", "Animation", "LearnWithSub",
+        "CheckWithSub", "CheckWithSub2", "CheckWithSub3", "CheckWithProgress", "CheckWithListen"}},
+      {"cHintFind_TrueFalse", {"YesNo", "YesNo2", "Learn"}},
+      {"cHintFind_NoScore", {"CheckNoLimit", "Learn"}},
+      {"cHintMatch", {"Drag", "Drag2", "Learn", "Animation"}},
+      {"cHintFindMatch", {"Check", "Drag", "Learn", "Animation"}},
+      {"cMatching", {"Drag", "Animation"}},
+      {"cMakeBook", {"Drag", "Animation"}},
   };
   return k;
 }
@@ -24,7 +39,11 @@ bool PartBuilders::plays(const std::string& vClass, const std::string& vType) {
 }
 
 bool PartBuilders::endsByItself(const std::string& vType) {
-  return vType != "Learn";
+  return vType != "Learn" && vType != "LearnWithSub";
+}
+
+bool PartBuilders::scored(const std::string& vClass) {
+  return vClass != "cMatching" && vClass != "cMakeBook";
 }
 
 PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds) {
@@ -35,6 +54,19 @@ PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds) {
   mBuilders["CheckWithCombo"] = std::make_shared<ComboPartBuilder>(vPictures, vSounds);
   mBuilders["Learn"] = std::make_shared<LearnPartBuilder>(vPictures, vSounds);
   mBuilders["Animation"] = std::make_shared<AnimationPartBuilder>(vPictures, vSounds);
+  auto scenes = std::make_shared<ScenePartBuilder>(vPictures, vSounds);
+  mBuilders["LearnWithSub"] = scenes;
+  mBuilders["CheckWithSub"] = scenes;
+  mBuilders["CheckWithSub2"] = scenes;
+  mBuilders["CheckWithSub3"] = std::make_shared<TwoTurnPartBuilder>(vPictures, vSounds);
+  mBuilders["CheckWithProgress"] = std::make_shared<ProgressPartBuilder>(vPictures, vSounds);
+  mBuilders["CheckWithListen"] = std::make_shared<ListenPartBuilder>(vPictures, vSounds);
+  auto yesNo = std::make_shared<YesNoPartBuilder>(vPictures, vSounds);
+  mBuilders["YesNo"] = yesNo;
+  mBuilders["YesNo2"] = yesNo;
+  mBuilders["CheckNoLimit"] = mBuilders["Check"];
+  mBuilders["Drag"] = std::make_shared<DragPartBuilder>(vPictures, vSounds);
+  mBuilders["Drag2"] = std::make_shared<MatchPartBuilder>(vPictures, vSounds);
 }
 
 PartBuilder& PartBuilders::of(const std::string& vType) const {

@@ -35,9 +35,18 @@ Point dropPoint(const Node& vTarget) {
   return center(vTarget);
 }
 
-bool leaves(const std::string& vName) {
-  return vName == "pbQuit" || vName == "pbRepeat" || vName == "cbMenu" || vName == "pbBack" ||
-         vName == "pbClose";
+// Whether vNode lies inside one of the activity's parts.
+bool inPart(const Node& vNode) {
+  for (const Element* e = vNode.parent(); e; e = e->parent())
+    if (cString::fIsPrefix(e->name(), "mcPart_")) return true;
+  return false;
+}
+
+// "pbBack" of a part goes back to the part's main scene; anywhere else it leaves the module.
+bool leaves(const Node& vNode) {
+  const std::string& name = vNode.name();
+  if (name == "pbBack") return !inPart(vNode);
+  return name == "pbQuit" || name == "pbRepeat" || name == "cbMenu" || name == "pbClose";
 }
 
 }  // namespace
@@ -54,7 +63,7 @@ RandomPlayer::Screen RandomPlayer::look(bool vMayLeave) const {
     if (name == "mcAnimation" && n->kind() == ElementKind::Clip && takesInput(*n))
       s.scenes.push_back(n);
     auto* button = dynamic_cast<cButton*>(n->wrapper);
-    if (button && button->pEnabled() && !leaves(name) && (vMayLeave || name != "pbNextActivity") &&
+    if (button && button->pEnabled() && !leaves(*n) && (vMayLeave || name != "pbNextActivity") &&
         takesInput(*n)) {
       if (name == "pbInput_Enter")
         s.enter = n;

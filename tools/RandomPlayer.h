@@ -20,7 +20,8 @@ class RandomPlayer {
 
   // Does one thing; false when nothing on the screen takes input. The buttons that leave or
   // restart the activity ("pbQuit", "pbRepeat" behind "cbMenu", "pbBack", "pbClose") are never
-  // pressed; "pbNextActivity" only with vMayLeave.
+  // pressed, except a part's own "pbBack", which returns to its main scene; "pbNextActivity"
+  // only with vMayLeave.
   bool move(TestDriver& vDriver, bool vMayLeave);
   // Clicks the button vName when it is shown and takes input; false when it does not.
   bool clickButton(TestDriver& vDriver, const std::string& vName);

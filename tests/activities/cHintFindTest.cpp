@@ -524,15 +524,15 @@ TEST_F(Find, LearnOptionsPlayTheirAnimationAndAPartButtonJumps) {
 
 // ---- parts this build cannot play ----
 
-TEST_F(Find, APartOfALaterFindTypeIsReportedNotPlayed) {
-  part("CheckWithSub", "PartSub");
+TEST_F(Find, APartOfAnotherClassesTypeIsReportedNotPlayed) {
+  part("Memory", "PartSub");
   noMessageIntro();
   cHintFind* act = start();
   EXPECT_EQ(act->pState(), "Idle");
   EXPECT_TRUE(act->pEnabled()) << "the child can still leave";
   EXPECT_EQ(d.runtime().message(),
-            "ERROR - mcPart_0_CheckWithSub: this program cannot play parts of the type "
-            "CheckWithSub yet.");
+            "ERROR - mcPart_0_Memory: this program cannot play parts of the type "
+            "Memory yet.");
   click("cbMenu");
   EXPECT_TRUE(shown("pbQuit"));
 }

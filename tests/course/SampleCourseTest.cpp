@@ -355,6 +355,152 @@ void checkLearnPage(const Symbol& p, int vIndex, std::size_t vParts,
   EXPECT_LT(static_cast<std::size_t>(vIndex + 1), vParts);
 }
 
+// A part of the find's later types or of its two variants: what its player looks up.
+void checkLaterPart(const Symbol& p, const std::string& type, int vIndex, std::size_t vParts,
+                    std::vector<std::string>& sounds) {
+  const std::string base = type + "_" + std::to_string(vIndex) + "_";
+  if (type != "LearnWithSub" && type != "CheckNoLimit") {
+    const Placement* board = child(p, "mcScoreboard");
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(child(*board->symbol, "mcScorebar"));
+  }
+  if (type == "LearnWithSub" || type == "CheckWithSub" || type == "CheckWithSub2") {
+    const int main = labelFrame(p, "Main");
+    ASSERT_GT(main, 0);
+    auto things = withPrefix(p, "rbOption_", main);
+    ASSERT_GE(things.size(), 2u);
+    for (const auto* t : things) {
+      const std::string key = t->name.substr(9);
+      const int scene = labelFrame(p, key);
+      ASSERT_GT(scene, 0) << "the scene of " << key;
+      EXPECT_FALSE(withPrefix(p, "rbOption_", scene).empty()) << key;
+      if (type == "LearnWithSub") {
+        EXPECT_TRUE(child(p, "mcAnimation_" + key, main)) << key;
+        EXPECT_TRUE(child(p, "pbBack", scene)) << key;
+      } else {
+        EXPECT_TRUE(child(p, "mcCorrect_" + key, main)) << key;
+        sounds.push_back(base + "Question_" + key + ".mp3");
+        for (const auto* q : withPrefix(p, "mcCorrect_", scene))
+          sounds.push_back(base + "Question_" + q->name.substr(10) + ".mp3");
+      }
+    }
+    if (type == "LearnWithSub") {
+      auto next = withPrefix(p, "pbPart_", main);
+      ASSERT_EQ(next.size(), 1u);
+      EXPECT_EQ(next[0]->name, "pbPart_" + std::to_string(vIndex + 1));
+      EXPECT_LT(static_cast<std::size_t>(vIndex + 1), vParts);
+    }
+  } else if (type == "CheckWithSub3") {
+    auto boxes = withPrefix(p, "cbOption_");
+    ASSERT_GE(boxes.size(), 3u);
+    EXPECT_EQ(withPrefix(p, "cbOption2_").size(), boxes.size());
+    for (const auto* b : boxes) {
+      const std::string key = b->name.substr(9);
+      for (const char* kind : {"cbOption2_", "mcQuestion_", "mcQuestion2_", "mcCorrect_",
+                               "mcWrong_", "mcCorrect2_", "mcWrong2_"})
+        EXPECT_TRUE(child(p, kind + key)) << kind << key;
+      sounds.push_back(base + "Question_" + key + ".mp3");
+      sounds.push_back(base + "Question2_" + key + ".mp3");
+    }
+  } else if (type == "CheckWithProgress") {
+    const Symbol& questions = *child(p, "mcQuestions")->symbol;
+    const Symbol& progress = *child(p, "mcProgress")->symbol;
+    ASSERT_GT(labelFrame(questions, "Question_0"), 0);
+    ASSERT_GT(labelFrame(progress, "Start_0"), 0);
+    for (int s = 0; labelFrame(progress, "Start_" + std::to_string(s)) > 0; ++s) {
+      for (const std::string run : {"Correct_", "Wrong_", "TryAgain_"}) {
+        const std::string from = run + std::to_string(s);
+        EXPECT_GT(labelFrame(progress, from), 0) << from;
+        EXPECT_GT(labelFrame(progress, from + "_End"), 0) << from;
+      }
+    }
+    for (int i = 0; labelFrame(questions, "Question_" + std::to_string(i)) > 0; ++i) {
+      const int f = labelFrame(questions, "Question_" + std::to_string(i));
+      for (const char* name : {"mcQuestion", "mcCorrect", "mcWrong", "mcTryAgain", "pbOption_0"})
+        EXPECT_TRUE(child(questions, name, f)) << name << " at " << f;
+      sounds.push_back(base + "Question_" + std::to_string(i) + ".mp3");
+    }
+  } else if (type == "CheckWithListen" || type == "YesNo" || type == "YesNo2") {
+    const Symbol& questions = *child(p, "mcQuestions")->symbol;
+    const Symbol& options = *child(p, "mcOptions")->symbol;
+    const Placement* answers = child(p, "tfAnswers");
+    ASSERT_TRUE(answers);
+    const std::string& key = answers->symbol->text;
+    ASSERT_FALSE(key.empty());
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      const int f = labelFrame(questions, "Question_" + std::to_string(i));
+      ASSERT_GT(f, 0) << i;
+      EXPECT_EQ(labelFrame(options, "Question_" + std::to_string(i)), f);
+      EXPECT_TRUE(child(questions, "mcQuestion", f)) << i;
+      EXPECT_TRUE(child(options, "rbOption_" + key.substr(i, 1), f)) << i;
+      EXPECT_TRUE(child(options, "mcAnswer", f)) << i;
+      if (type == "CheckWithListen") {
+        for (const auto* o : withPrefix(options, "rbOption_", f))
+          sounds.push_back("Audio_" + o->name.substr(9) + ".mp3");
+      } else {
+        EXPECT_TRUE(child(options, "mcCorrect", f)) << i;
+      }
+      sounds.push_back(base + "Question_" + std::to_string(i) + ".mp3");
+    }
+  } else {
+    ASSERT_EQ(type, "CheckNoLimit");
+    auto questions = withPrefix(p, "mcCorrect_");
+    ASSERT_GE(questions.size(), 3u);
+    for (const auto* q : questions) {
+      const std::string key = q->name.substr(10);
+      EXPECT_TRUE(child(p, "rbOption_" + key)) << key;
+      sounds.push_back(base + "Question_" + key + ".mp3");
+    }
+  }
+}
+
+// A drag part of vClass: every item's hot spot with its image, and what it is dropped on: the
+// match game's cards holding the placed item, the matching game's places, or the book with its
+// pages; each drop target solid through its "mcHitArea".
+void checkDragPart(const Symbol& p, const std::string& vClass, const std::string& type, int vIndex,
+                   std::vector<std::string>& sounds) {
+  const std::string n = std::to_string(vIndex);
+  auto items = withPrefix(p, "hsOption_");
+  ASSERT_GE(items.size(), 3u);
+  auto solid = [&](const Placement* vTarget) {
+    ASSERT_TRUE(vTarget);
+    const Placement* hit = child(*vTarget->symbol, "mcHitArea");
+    ASSERT_TRUE(hit) << vTarget->name;
+    EXPECT_FALSE(hit->symbol->children.empty()) << vTarget->name;
+  };
+  for (const auto* item : items) {
+    const std::string key = item->name.substr(9);
+    EXPECT_TRUE(child(p, "mcDrag_" + key)) << key;
+    if (vClass == "cMakeBook") {
+      EXPECT_TRUE(child(p, "mcPicture_" + key)) << key;
+      EXPECT_GT(labelFrame(*child(p, "mcBook")->symbol, "Page_" + key), 0) << key;
+      sounds.push_back("Drag_" + n + "_Audio_" + key + ".mp3");
+    } else if (vClass == "cMatching") {
+      solid(child(p, "mcDrop_" + key));
+      sounds.push_back("Drag_" + n + "_Audio_" + key + ".mp3");
+    } else {
+      const Placement* target = child(p, "mcDrop_" + key);
+      solid(target);
+      EXPECT_TRUE(child(*target->symbol, "mcCorrect_" + key)) << key;
+      sounds.push_back(type + "_" + n + "_Question_" + key + ".mp3");
+      sounds.push_back("Drag_" + n + "_Correct_" + key + ".mp3");
+      sounds.push_back("Drag_" + n + "_Wrong_" + key + ".mp3");
+    }
+  }
+  if (vClass == "cMakeBook") {
+    EXPECT_GT(labelFrame(*child(p, "mcBook")->symbol, "Title"), 0);
+    EXPECT_GE(items.size(), 4u);
+    EXPECT_LE(items.size(), 6u);
+    solid(child(p, "mcDrop"));
+    for (const char* b : {"mcPageNumber", "pbPrev", "pbNext"}) EXPECT_TRUE(child(p, b)) << b;
+    sounds.push_back("Drag_" + n + "_PlayBook.mp3");
+  }
+  if (vClass == "cMakeBook" || vClass == "cMatching")
+    sounds.push_back("Drag_" + n + "_Instructions.mp3");
+  else
+    EXPECT_TRUE(child(p, "mcScoreboard"));
+}
+
 // What the find activity and the engine look up in one activity module.
 void checkActivity(const CourseActivity& vActivity, bool vProbe) {
   SCOPED_TRACE(vActivity.id);
@@ -386,8 +532,13 @@ void checkActivity(const CourseActivity& vActivity, bool vProbe) {
       EXPECT_TRUE(child(root, "pbSkip"));
       // The skip button is drawn over the parts.
       EXPECT_GT(indexOf(root, "pbSkip"), indexOf(root, name));
-    } else {
+    } else if (type == "Drag" || type == "Drag2") {
+      checkDragPart(p, vActivity.kind->className, type, static_cast<int>(n), sounds);
+    } else if (type == "Check" || type == "Check2" || type == "Check3" ||
+               type == "CheckWithCombo") {
       checkQuestionPart(p, type, static_cast<int>(n), sounds);
+    } else {
+      checkLaterPart(p, type, static_cast<int>(n), parts.size(), sounds);
     }
     const Symbol& messages = at(*m, "mcMessages");
     int start = labelFrame(messages, "Start_" + std::to_string(n));
@@ -401,6 +552,9 @@ void checkActivity(const CourseActivity& vActivity, bool vProbe) {
     const Placement* msg = child(messages, "mcMessage", f);
     ASSERT_TRUE(msg);
     EXPECT_TRUE(child(*msg->symbol, "pbNextActivity", msg->symbol->frames)) << s;
+  }
+  if (vActivity.kind->className == "cMatching" || vActivity.kind->className == "cMakeBook") {
+    EXPECT_GT(labelFrame(messages, "Result"), 0);
   }
   sounds.insert(sounds.end(), {"FB_Correct.mp3", "FB_Wrong.mp3", "FB_TryAgain.mp3"});
   SoundProbe probe;

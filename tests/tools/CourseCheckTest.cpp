@@ -1,7 +1,8 @@
 // The course check on a tiny course whose activity class is the test's own: a module that
 // reaches its result through a drag and typing on a keypad, one whose scene must be paused and
 // played on first, one whose artwork lacks an element, one with a part the child never reaches,
-// and the faults of the exchange with the menu that the check must catch.
+// one left through a part's "pbBack", and the faults of the exchange with the menu that the
+// check must catch.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "Error.h"
 #include "Stateful.h"
 #include "cModule.h"
+#include "cString.h"
 
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -71,6 +73,12 @@ class cQuizTest : public cModule, public Stateful {
     } else if (name == "pbInput_1") {
       mTyped += "1";
     } else if (name == "pbInput_Enter" && mState == "Placed" && !mTyped.empty()) {
+      mState = "Result";
+      cSys::fDispatch(mMenu, ActivityExchange::Signal_Update_Result, Value(record(false)));
+    } else if (name == "pbBack" &&
+               cString::fIsPrefix(
+                   static_cast<cDisplayObject*>(vTarget)->pParent().element()->name(), "mcPart_")) {
+      // A part's way back to its main scene; the module's own "pbBack" leaves it.
       mState = "Result";
       cSys::fDispatch(mMenu, ActivityExchange::Signal_Update_Result, Value(record(false)));
     } else if (name == "pbNextActivity") {
@@ -179,6 +187,15 @@ TEST_F(CourseCheckTest, FailsAModuleWithAPartTheChildNeverSees) {
   auto r = check("Skipped");
   EXPECT_FALSE(r.ok);
   EXPECT_THAT(r.line(), HasSubstr("the child never saw mcPart_1_Check: nothing leads to it"));
+}
+
+TEST_F(CourseCheckTest, TheChildGoesBackInsideAPartButNeverOutOfTheModule) {
+  CourseCheck::Options options;
+  options.limitMs = 60000;
+  // A course of its own, so that the listing of the other stays as it is.
+  const std::string course = std::string(OVAN_TEST_DATA) + "/fixtures/back-course";
+  auto r = CourseCheck(course, {quizClass()}, options).check("Back");
+  EXPECT_TRUE(r.ok) << r.line();
 }
 
 TEST_F(CourseCheckTest, AModuleOfAnUnknownClassFails) {
