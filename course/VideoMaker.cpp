@@ -1,4 +1,4 @@
-// One ffmpeg run per video: each picture looped for its time and padded onto a white frame, each
+// One ffmpeg run per video: each picture looped for its time and laid onto a white frame, each
 // word's speech padded to the same time, both joined in order.
 #include "VideoMaker.h"
 
@@ -14,7 +14,7 @@ std::string seconds(double v) {
 }  // namespace
 
 std::string VideoMaker::video(const std::vector<Shot>& vShots) {
-  std::string recipe = "video|2|" + std::to_string(Width) + "x" + std::to_string(Height) + "|" +
+  std::string recipe = "video|3|" + std::to_string(Width) + "x" + std::to_string(Height) + "|" +
                        seconds(SecondsPerPicture);
   for (const auto& s : vShots)
     recipe += "|" + std::filesystem::path(s.picture).filename().string() + "+" +
@@ -43,9 +43,11 @@ ProcessRunner::Command VideoMaker::command(const std::vector<Shot>& vShots,
   const std::size_t n = vShots.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::string k = std::to_string(i);
-    graph += "[" + k + ":v]scale=" + size + ":force_original_aspect_ratio=decrease,pad=" + size +
-             ":(ow-iw)/2:(oh-ih)/2:white,setsar=1,fps=" + std::to_string(FrameRate) +
-             ",format=yuv420p[v" + k + "];";
+    // The pictures have clear backgrounds: each is laid over a white frame of the video's size.
+    graph += "color=c=white:s=" + std::to_string(Width) + "x" + std::to_string(Height) +
+             ":r=" + std::to_string(FrameRate) + ":d=" + d + "[b" + k + "];[" + k +
+             ":v]scale=" + size + ":force_original_aspect_ratio=decrease[p" + k + "];[b" + k +
+             "][p" + k + "]overlay=(W-w)/2:(H-h)/2:shortest=1,setsar=1,format=yuv420p[v" + k + "];";
     graph += "[" + std::to_string(n + i) + ":a]aresample=44100,aformat=channel_layouts=mono,apad," +
              "atrim=0:" + d + ",asetpts=N/SR/TB[a" + k + "];";
     joinV += "[v" + k + "]";
