@@ -10,7 +10,9 @@
 
 #include "Error.h"
 #include "Scene.h"
+#include "VideoPartPlayer.h"
 #include "cButton.h"
+#include "cOvan_VideoPlayer.h"
 #include "cString.h"
 #include "cTransit.h"
 
@@ -80,7 +82,9 @@ std::optional<int> wholeNumber(const std::string& vText) {
 
 }  // namespace
 
-cOvan_Main::cOvan_Main(const ElementPtr& vElement) : cModule(vElement) {}
+cOvan_Main::cOvan_Main(const ElementPtr& vElement) : cModule(vElement) {
+  fAddPlayer<VideoPartPlayer>({Type_Video, Type_Video2});
+}
 
 cOvan_Main::~cOvan_Main() = default;
 
@@ -182,10 +186,12 @@ void cOvan_Main::pState(const std::string& v) {
   } else if (v == State_Repeat) {
     fRepeatEntry();
   } else if (v == State_VideoError) {
+    // Input comes back with the error shown, so that the child can leave through the menu.
     cSys::fSetMessage(Message_VideoError, -1);
+    pEnabled(true);
   }
-  // Start, GoQuestion, Evaluate, ShowAnswer and Result have their entries in the activity
-  // classes and part players; PlayVideo is never entered while no video part can be played.
+  // Start, GoQuestion, Evaluate, ShowAnswer, PlayVideo and Result have their entries in the
+  // activity classes and part players.
 }
 
 void cOvan_Main::fInitEntry() {
@@ -238,6 +244,8 @@ void cOvan_Main::fGoPartPreamble() {
   if (mPartN < 0 || mPartN >= static_cast<int>(mPartList.size()))
     throw Error("cOvan_Main.GoPart " + pName() + " has no part " + std::to_string(mPartN));
   fSettleBarFills();
+  // No video outlives its part, whichever part comes next.
+  fDropVideo();
   for (std::size_t i = 0; i < mPartList.size(); ++i)
     Scene::fShow(mPartList[i].vMC, static_cast<int>(i) == mPartN);
   mPart = mPartList[static_cast<std::size_t>(mPartN)].vMC;
@@ -246,15 +254,6 @@ void cOvan_Main::fGoPartPreamble() {
 void cOvan_Main::fGoPartEntry() {
   fGoPartPreamble();
   const std::string& type = fPartType();
-  if (isVideo(type)) {
-    // Video parts need the video player, which this build does not have: say so and wait for
-    // the child to leave through the menu or a part button.
-    pState(State_VideoError);
-    cSys::fSetMessage(Message_VideoError + " " + mPart.element()->name() +
-                          ": this program cannot play video parts yet.",
-                      -1);
-    return;
-  }
   if (type == Type_Animation) {
     mAnimation = fPartClip().fGetChild("mcAnimation");
     Scene::fStopAtFirstFrame(mAnimation);
@@ -380,7 +379,21 @@ void cOvan_Main::fRepeatEntry() {
   mCompleted = false;
   fShowMenuButtons(false);
   Scene::fSelect(fGetChild("cbMenu"), false);
+  // A video, playing or still loading, is stopped first; its "Done" goes on.
+  if (mVideo) {
+    mVideo->fStopVideo();
+    return;
+  }
   cSys::fDispatch(this, Signal_Done);
+}
+
+void cOvan_Main::fDropVideo() {
+  if (!mVideo) return;
+  cOvan_VideoPlayer* video = mVideo;
+  mVideo = nullptr;
+  video->fStopVideo();
+  // Taken out of the tree, the player's wrapper is destroyed and its stream's reader joined.
+  if (Element* parent = video->pPeer()->parent()) parent->removeChild(video->pPeer().get());
 }
 
 void cOvan_Main::fStartEntry(const std::string& vClass) {
@@ -438,6 +451,7 @@ void cOvan_Main::fDone() {
   } else if (mState == State_Evaluate) {
     pState(mCorrect ? State_Correct : mTryN < 2 ? State_TryAgain : State_Wrong);
   } else if (mState == State_Repeat) {
+    fDropVideo();
     pState(State_Init);
   } else if (mState == State_Result) {
     Scene::fSelect(fGetChild("cbMenu"), false);
@@ -461,7 +475,9 @@ bool cOvan_Main::fOnSignal(cObject* vTarget, const std::string& vSignal, const V
     }
   }
   if (vSignal == Signal_Done) {
+    mDoneData = vData;
     fDone();
+    mDoneData = {};
   } else if (vSignal == Signal_Repeat_Question) {
     fPlayQuestion(Signal_Repeat_Timer);
   } else if (vSignal == Signal_Repeat_Timer) {
@@ -571,6 +587,8 @@ void cOvan_Main::fLearnOptionClick(const std::string& vOption) {
 }
 
 void cOvan_Main::fLeave(const Value& vData) {
+  // A video, playing or still loading, stops before the module ends.
+  if (mVideo) mVideo->fStopVideo();
   cSys::fEndPlayer();
   cSys::fEndSound();
   cSys::fEndTimer();

@@ -18,6 +18,8 @@
 #include "cModule.h"
 #include "cMovieClip.h"
 
+class cOvan_VideoPlayer;
+
 class cOvan_Main : public cModule, public Stateful {
  public:
   static inline const std::string ClassName = "cOvan_Main";
@@ -168,9 +170,12 @@ class cOvan_Main : public cModule, public Stateful {
   void fResetScoreboard() const;
   // Goes on to the next part, or to Result after the last.
   void fNextPart();
+  // The video part's player, stopped, taken out of its part and forgotten; none: nothing.
+  void fDropVideo();
 
  protected:
   friend class PartPlayer;
+  friend class VideoPartPlayer;
 
   // Every assignment of pState begins with this: the state is recorded, the messages hidden, and
   // every player and sound ended without its end signal. Timers and transitions run on.
@@ -221,6 +226,9 @@ class cOvan_Main : public cModule, public Stateful {
   std::optional<ResultRecord> mResult;
   std::string mActID;
   cObject* mMainModule = nullptr;
+  cOvan_VideoPlayer* mVideo = nullptr;
+  // The data of the "Done" being handled: the loaded artwork of the video player.
+  Value mDoneData;
 
  private:
   // A score bar on its way to a part's new score. Every fill lasts the same time, so they end in

@@ -18,8 +18,8 @@ const Art::TextLook Title{34, Theme::Ink, true, "center"};
 
 }  // namespace
 
-ActivityBuilder::ActivityBuilder(PictureMaker& vPictures, SoundMaker& vSounds)
-    : mPictures(vPictures), mSounds(vSounds), mParts(vPictures, vSounds) {
+ActivityBuilder::ActivityBuilder(PictureMaker& vPictures, SoundMaker& vSounds, VideoMaker& vVideos)
+    : mPictures(vPictures), mSounds(vSounds), mParts(vPictures, vSounds, vVideos) {
   // C major chimes: up for right, down for wrong, a question-like pair for another try.
   mCorrect = mSounds.jingle({{523.25, 659.25, 783.99, 1046.5}, 0.11, 0.35}, "Well done!");
   mWrong = mSounds.jingle({{392.0, 329.63, 261.63}, 0.16, 0.3}, "Oh, no.");

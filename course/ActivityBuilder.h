@@ -13,7 +13,7 @@
 
 class ActivityBuilder {
  public:
-  ActivityBuilder(PictureMaker& vPictures, SoundMaker& vSounds);
+  ActivityBuilder(PictureMaker& vPictures, SoundMaker& vSounds, VideoMaker& vVideos);
 
   ModuleFile build(const CourseActivity& vActivity);
 

@@ -13,6 +13,7 @@
 #include "PictureMaker.h"
 #include "ProcessRunner.h"
 #include "SoundMaker.h"
+#include "VideoMaker.h"
 
 namespace fs = std::filesystem;
 
@@ -27,12 +28,15 @@ CourseBuilder::Figures CourseBuilder::run() {
   MenuBuilder menu(course, pictures, sounds);
   modules.push_back(menu.build());
   modules.push_back(menu.videoPlayer());
-  ActivityBuilder activities(pictures, sounds);
+  VideoMaker videos(cache);
+  ActivityBuilder activities(pictures, sounds, videos);
   for (const auto& a : course.activities()) modules.push_back(activities.build(a));
 
   Figures figures;
   figures.picturesMade = pictures.make();
   figures.soundsMade = sounds.make(ProcessRunner(mOptions.jobs));
+  // Videos speak the sounds just made.
+  figures.videosMade = videos.make(ProcessRunner(mOptions.jobs));
 
   // Made afresh, so that an activity taken out of the description leaves nothing behind.
   fs::remove_all(mOptions.output);

@@ -16,6 +16,7 @@ class CourseBuilder {
     int modules = 0;
     int picturesMade = 0;
     int soundsMade = 0;
+    int videosMade = 0;
     std::size_t assets = 0;
     double seconds = 0;
   };

@@ -35,6 +35,10 @@ void ModuleFile::addSound(const std::string& vName, const std::string& vCached) 
   mAssets.push_back({vCached, file});
 }
 
+void ModuleFile::addFile(const std::string& vCached, const std::string& vFile) {
+  mAssets.push_back({vCached, vFile});
+}
+
 void ModuleFile::addCursors() {
   // An arrow, a pointing hand and a closed hand, each dark with a white edge so it shows on
   // every background.

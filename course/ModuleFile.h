@@ -26,6 +26,8 @@ class ModuleFile {
   void addPicture(const std::string& vName, const std::string& vCached, double vSize);
   // A sound asset named vName (its name as the controllers play it), kept at sounds/<vName>.
   void addSound(const std::string& vName, const std::string& vCached);
+  // A file of the module's own (a video) kept at vFile in its folder.
+  void addFile(const std::string& vCached, const std::string& vFile);
   // The three cursors every module offers: arrow, hand and the grabbing hand of drags.
   void addCursors();
 

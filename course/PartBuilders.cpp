@@ -15,13 +15,15 @@
 #include "ProgressPartBuilder.h"
 #include "ScenePartBuilder.h"
 #include "TwoTurnPartBuilder.h"
+#include "VideoPartBuilder.h"
 #include "YesNoPartBuilder.h"
 
 const std::map<std::string, std::vector<std::string>>& PartBuilders::classes() {
   static const std::map<std::string, std::vector<std::string>> k = {
       {"cHintFind",
        {"Check", "Check2", "Check3", "CheckWithCombo", "Learn", "Animation", "LearnWithSub",
-        "CheckWithSub", "CheckWithSub2", "CheckWithSub3", "CheckWithProgress", "CheckWithListen"}},
+        "CheckWithSub", "CheckWithSub2", "CheckWithSub3", "CheckWithProgress", "CheckWithListen",
+        "Video", "Video2"}},
       {"cHintFind_TrueFalse", {"YesNo", "YesNo2", "Learn"}},
       {"cHintFind_NoScore", {"CheckNoLimit", "Learn"}},
       {"cHintMatch", {"Drag", "Drag2", "Learn", "Animation"}},
@@ -46,7 +48,10 @@ bool PartBuilders::scored(const std::string& vClass) {
   return vClass != "cMatching" && vClass != "cMakeBook";
 }
 
-PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds) {
+PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds, VideoMaker& vVideos) {
+  auto videos = std::make_shared<VideoPartBuilder>(vPictures, vSounds, vVideos);
+  mBuilders["Video"] = videos;
+  mBuilders["Video2"] = videos;
   auto keyed = std::make_shared<KeyedPartBuilder>(vPictures, vSounds);
   mBuilders["Check"] = std::make_shared<CheckPartBuilder>(vPictures, vSounds);
   mBuilders["Check2"] = keyed;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PartBuilder.h"
+#include "VideoMaker.h"
 
 class PartBuilders {
  public:
@@ -20,7 +21,7 @@ class PartBuilders {
   // Whether vClass scores its parts; one that does not shows its result at "Result".
   static bool scored(const std::string& vClass);
 
-  PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds);
+  PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds, VideoMaker& vVideos);
 
   // The builder of vType; an Error when there is none.
   PartBuilder& of(const std::string& vType) const;

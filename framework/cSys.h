@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Element.h"
 #include "Value.h"
+#include "VideoStream.h"
 #include "cBase.h"
 
 class cObject;
@@ -129,6 +131,11 @@ class cSys : public cBase {
   static void fStartMic(cObject* vTarget, const std::string& vSignal, const std::string& vFile = "",
                         double vMs = 0);
   static void fEndMic();
+
+  // A video stream whose status events answer vStatus (data: the event's code) and whose
+  // metadata answers vMetaData (data: a JSON record).
+  static std::shared_ptr<VideoStream> fNewVideoStream(cObject* vTarget, const std::string& vStatus,
+                                                      const std::string& vMetaData);
 
   static void fSetCursor(const Definition& vCursor);
   static void fSetMessage(const std::string& vText, double vMs);

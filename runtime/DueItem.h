@@ -1,5 +1,5 @@
 // One piece of timed work in the scheduler's list: when it is due, what it does then, whom it
-// answers. A new kind of timed work (video frames) is one more class of this shape.
+// answers. Each kind of timed work (video frames too) is one class of this shape.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ class Scheduler;
 class DueItem {
  public:
   // The kinds that the cancel calls pick by (fEndTimer ends timers only, and so on).
-  enum class Kind { Timer, Player, Transit, Sound, Mic, ClipTick };
+  enum class Kind { Timer, Player, Transit, Sound, Mic, ClipTick, Video };
 
   DueItem(Kind vKind, cObject* vTarget, std::string vSignal, double vDue)
       : kind(vKind), target(vTarget), signal(std::move(vSignal)), due(vDue) {}

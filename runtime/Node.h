@@ -15,6 +15,7 @@
 
 class cObject;
 class NodeGraphics;
+struct VideoPicture;
 
 // A 2D affine matrix: x' = a x + c y + tx, y' = b x + d y + ty.
 struct Matrix {
@@ -197,6 +198,16 @@ class Node final : public Element {
   const std::shared_ptr<const Symbol>& symbol() const { return mSymbol; }
 
   // The wrapper registered for this element, if any (owned by the runtime's registry).
+  // A video display's picture: the video backend sets it, the renderer scales it to the box.
+  const std::shared_ptr<const VideoPicture>& videoPicture() const { return mVideoPicture; }
+  void setVideoPicture(std::shared_ptr<const VideoPicture> v) {
+    mVideoPicture = std::move(v);
+    ++mVideoSerial;
+    touch();
+  }
+  // Counts the pictures shown, so that the renderer's kept looks tell one picture from the next.
+  std::uint64_t videoSerial() const { return mVideoSerial; }
+
   cObject* wrapper = nullptr;
   // Set on a module's root element: the location its file was loaded from.
   std::string url;
@@ -259,4 +270,6 @@ class Node final : public Element {
   std::unique_ptr<TextState> mTextState;
   // Containers: made on the first use of graphics().
   std::unique_ptr<NodeGraphics> mGraphics;
+  std::shared_ptr<const VideoPicture> mVideoPicture;
+  std::uint64_t mVideoSerial = 0;
 };

@@ -16,6 +16,7 @@
 #include "NodeGraphics.h"
 #include "Runtime.h"
 #include "TextLayout.h"
+#include "VideoDecoder.h"
 
 namespace {
 
@@ -353,6 +354,7 @@ void Renderer::collectLeaf(const Node& n, const Matrix& content, const ColorTran
         .add(mClips[static_cast<std::size_t>(c)].r.y)
         .add(mClips[static_cast<std::size_t>(c)].r.width)
         .add(mClips[static_cast<std::size_t>(c)].r.height);
+  if (n.kind() == ElementKind::Video) h.add(n.videoSerial());
   if (n.kind() == ElementKind::Text) {
     h.add(std::hash<std::string>{}(n.text()));
     h.add(static_cast<std::uint64_t>(Runtime::get().focus().get() == &n));
@@ -480,6 +482,33 @@ void Renderer::drawItems(cairo_t* cr, const std::vector<Item>& vItems, const Rec
   }
 }
 
+void Renderer::drawVideo(cairo_t* cr, const Node& n, double vWidth, double vHeight, double vAlpha) {
+  const auto& picture = n.videoPicture();
+  if (!picture || picture->width <= 0 || picture->height <= 0) {
+    // No picture yet: the box is black, as a screen before the first frame.
+    cairo_rectangle(cr, 0, 0, vWidth, vHeight);
+    cairo_set_source_rgba(cr, 0, 0, 0, vAlpha);
+    cairo_fill(cr);
+    return;
+  }
+  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, picture->width);
+  if (stride != picture->width * 4) return;
+  // The picture's words are read in place; cairo never writes through this surface.
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(picture->pixels.data()));
+  cairo_surface_t* img = cairo_image_surface_create_for_data(
+      data, CAIRO_FORMAT_RGB24, picture->width, picture->height, stride);
+  double w = vWidth > 0 ? vWidth : picture->width, h = vHeight > 0 ? vHeight : picture->height;
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_clip(cr);
+  cairo_scale(cr, w / picture->width, h / picture->height);
+  cairo_set_source_surface(cr, img, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint_with_alpha(cr, vAlpha);
+  cairo_restore(cr);
+  cairo_surface_destroy(img);
+}
+
 void Renderer::drawLeafDirect(cairo_t* cr, const Node& n, const Matrix& vM,
                               const ColorTransform& vCt) {
   cairo_matrix_t cm = toCairo(vM);
@@ -525,13 +554,9 @@ void Renderer::drawLeafDirect(cairo_t* cr, const Node& n, const Matrix& vM,
       cairo_paint_with_alpha(cr, alpha);
       break;
     }
-    case ElementKind::Video: {
-      // The video backend paints its frames over this box.
-      cairo_rectangle(cr, 0, 0, s.width, s.height);
-      cairo_set_source_rgba(cr, 0, 0, 0, alpha);
-      cairo_fill(cr);
+    case ElementKind::Video:
+      drawVideo(cr, n, s.width, s.height, alpha);
       break;
-    }
     case ElementKind::Text: {
       Rect box = n.textBox();
       cairo_rectangle(cr, box.x, box.y, box.width, box.height);
@@ -583,7 +608,8 @@ void Renderer::drawItem(cairo_t* cr, const Item& it) {
   local.tx = fx, local.ty = fy;
   Rect box = roundOut(local.apply(leafBox(n)), 1);
   bool tinted = tints(it.ct);
-  bool plainBitmap = n.kind() == ElementKind::Bitmap && !tinted;
+  // A video's picture changes every frame: a kept raster of it would never be used again.
+  bool plainBitmap = (n.kind() == ElementKind::Bitmap || n.kind() == ElementKind::Video) && !tinted;
   if (mDirect || plainBitmap || box.width * box.height > kMaxCachedArea || box.empty()) {
     if (tinted) {
       cairo_push_group(cr);

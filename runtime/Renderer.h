@@ -95,6 +95,8 @@ class Renderer {
   void drawItem(cairo_t* vCr, const Item& vItem);
   void drawLeafDirect(cairo_t* vCr, const Node& vNode, const Matrix& vM, const ColorTransform& vCt);
   void drawPerspective(cairo_t* vCr, const Item& vItem);
+  // A video display's current picture scaled to its box, or black before the first.
+  void drawVideo(cairo_t* vCr, const Node& vNode, double vWidth, double vHeight, double vAlpha);
   void drawMessage(cairo_t* vCr, const std::string& vText);
   void applyClips(cairo_t* vCr, int vClip) const;
   Rect clipBounds(int vClip) const;

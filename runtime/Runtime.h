@@ -118,6 +118,10 @@ class Runtime final : public Stage {
   void endTransit(cObject* vTarget, const std::string& vSignal) {
     mScheduler.endTransit(vTarget, vSignal);
   }
+  void startVideo(cObject* vTarget, const std::shared_ptr<VideoPlayback>& vPlayback) {
+    mScheduler.startVideo(vTarget, vPlayback);
+  }
+  void endVideo(const VideoPlayback* vPlayback) { mScheduler.endVideo(vPlayback); }
   // Runs one pass over what is due now; returns whether anything fired.
   bool pass();
   // Passes until nothing is due at the current time.

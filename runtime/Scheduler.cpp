@@ -13,6 +13,7 @@
 #include "SoundItem.h"
 #include "TimerItem.h"
 #include "TransitItem.h"
+#include "VideoItem.h"
 
 namespace {
 // Counts the items firing, so that none is freed while it may still read itself.
@@ -135,6 +136,18 @@ void Scheduler::startSound(cObject* vTarget, const std::string& vSignal,
 
 void Scheduler::endSound(cObject* vTarget, const std::string& vSignal) {
   cancelKind(DueItem::Kind::Sound, vTarget, vSignal);
+}
+
+void Scheduler::startVideo(cObject* vTarget, const std::shared_ptr<VideoPlayback>& vPlayback) {
+  endVideo(vPlayback.get());
+  add(std::make_unique<VideoItem>(vTarget, vPlayback, now()));
+}
+
+void Scheduler::endVideo(const VideoPlayback* vPlayback) {
+  for (auto& item : mItems)
+    if (item->kind == DueItem::Kind::Video && !item->ended &&
+        static_cast<const VideoItem&>(*item).plays(vPlayback))
+      cancel(*item);
 }
 
 std::vector<std::string> Scheduler::playingSounds() const {

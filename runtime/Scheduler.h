@@ -1,5 +1,6 @@
 // The scheduler: one list of due items (timers, players, transitions, sounds, the microphone,
-// the tick of clips that play by themselves), fired in time order on the loop's clock.
+// the tick of clips that play by themselves, video frames), fired in time order on the loop's
+// clock.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@ class ClipTickItem;
 class MicItem;
 class Node;
 class Runtime;
+class VideoPlayback;
 
 class Scheduler {
  public:
@@ -39,6 +41,9 @@ class Scheduler {
   void endTransit(cObject* vTarget, const std::string& vSignal);
   void startMic(cObject* vTarget, const std::string& vSignal, const std::string& vPath, double vMs);
   void endMic();
+  // A video's ticks start now and run while it wants them; endVideo ends them.
+  void startVideo(cObject* vTarget, const std::shared_ptr<VideoPlayback>& vPlayback);
+  void endVideo(const VideoPlayback* vPlayback);
   // A clip that plays by itself joins or leaves the clip tick.
   void setPlaying(Node* vClip, bool vPlaying);
   std::vector<std::string> playingSounds() const;

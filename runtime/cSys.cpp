@@ -6,6 +6,7 @@
 
 #include "Error.h"
 #include "Runtime.h"
+#include "VideoPlayback.h"
 #include "cObject.h"
 
 namespace {
@@ -241,6 +242,11 @@ void cSys::fStartMic(cObject* vTarget, const std::string& vSignal, const std::st
 }
 void cSys::fEndMic() {
   rt().endMic();
+}
+
+std::shared_ptr<VideoStream> cSys::fNewVideoStream(cObject* vTarget, const std::string& vStatus,
+                                                   const std::string& vMetaData) {
+  return std::make_shared<VideoPlayback>(rt(), vTarget, vStatus, vMetaData);
 }
 
 void cSys::fSetCursor(const Definition& vCursor) {

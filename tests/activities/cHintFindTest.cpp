@@ -537,13 +537,17 @@ TEST_F(Find, APartOfAnotherClassesTypeIsReportedNotPlayed) {
   EXPECT_TRUE(shown("pbQuit"));
 }
 
-TEST_F(Find, AVideoPartShowsTheVideoErrorAndWaits) {
+TEST_F(Find, AVideoPartWithoutItsFileShowsTheVideoErrorAndWaits) {
   part("Video", "PartVideo");
   noMessageIntro();
+  d.writeModule("VideoPlayer", R"({"version": 1, "class": "cOvan_VideoPlayer", "root": "Main",
+    "symbols": {"Main": {"type": "clip", "children": [
+      {"name": "xvideoDisplay", "type": "video", "width": 64, "height": 48}]}}})");
   cHintFind* act = start();
+  d.advance(100);
   EXPECT_EQ(act->pState(), "VideoError");
-  EXPECT_EQ(d.runtime().message().rfind("ERROR - Unable to load/play video.", 0), 0u);
-  EXPECT_NE(d.runtime().message().find("mcPart_0_Video"), std::string::npos);
+  EXPECT_EQ(d.runtime().message(), "ERROR - Unable to load/play video.");
+  EXPECT_TRUE(act->pEnabled()) << "the child can leave through the menu";
   d.advance(60000);
   EXPECT_EQ(act->pState(), "VideoError");
 }

@@ -55,6 +55,9 @@ class Engine : public ::testing::Test {
   }
   cProbeActivity* start(const std::string& vFile = "U01A02") {
     d.writeModule("U01A02/" + vFile, module.dump());
+    d.writeModule("VideoPlayer", R"({"version": 1, "class": "cOvan_VideoPlayer", "root": "Main",
+      "symbols": {"Main": {"type": "clip", "children": [
+        {"name": "xvideoDisplay", "type": "video", "width": 64, "height": 48}]}}})");
     d.runtime().startModule("", "U01A02/" + vFile, cBase::StartAs_Goto, nullptr, "");
     d.settle();
     return activity();
@@ -89,7 +92,10 @@ TEST_F(Engine, PartRecordsCarryTheFieldsOfTheirTypeInIndexOrder) {
       {"Memory", true, false, false, false, false, false},
       {"Drag5", true, false, false, false, false, false},
   };
-  for (const auto& r : rows) part(r.type);
+  module["symbols"]["PartVideo"] = Json::parse(R"({"type": "clip", "children": [
+      {"name": "mcVideoHolder", "symbol": "Anim12"}, {"name": "mcSub", "symbol": "Anim12"}]})");
+  for (const auto& r : rows)
+    part(r.type, std::string(r.type) == "Video" ? "PartVideo" : "PartEmpty");
   cProbeActivity* act = start();
   const auto& list = act->pPartList();
   ASSERT_EQ(list.size(), std::size(rows));
@@ -111,8 +117,9 @@ TEST_F(Engine, PartRecordsCarryTheFieldsOfTheirTypeInIndexOrder) {
       EXPECT_EQ(*list[i].vStars, 0);
     }
   }
-  // Part 0 is a video, which this build reports instead of playing.
+  // Part 0 is a video whose file is missing: the error shows, and the child can leave.
   EXPECT_EQ(act->pState(), "VideoError");
+  EXPECT_TRUE(act->pEnabled());
   EXPECT_TRUE(shown("mcPart_0_Video"));
   EXPECT_FALSE(shown("mcPart_1_Check"));
   EXPECT_FALSE(shown("pbQuit"));

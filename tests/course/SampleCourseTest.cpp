@@ -537,6 +537,19 @@ void checkActivity(const CourseActivity& vActivity, bool vProbe) {
       EXPECT_TRUE(child(root, "pbSkip"));
       // The skip button is drawn over the parts.
       EXPECT_GT(indexOf(root, "pbSkip"), indexOf(root, name));
+    } else if (type == "Video" || type == "Video2") {
+      // The video's area, its captions in step, and its file beside the module.
+      EXPECT_TRUE(child(p, "mcVideoHolder"));
+      const Placement* sub = child(p, "mcSub");
+      ASSERT_TRUE(sub);
+      EXPECT_GT(sub->symbol->frames, 24);
+      EXPECT_FALSE(sub->symbol->loop);
+      if (type == "Video") {
+        EXPECT_GT(indexOf(root, "pbSkip"), indexOf(root, name));
+      }
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::string(OVAN_SAMPLE_COURSE) + "/" +
+                                                   vActivity.id + "/" + vActivity.id + "_Video_" +
+                                                   std::to_string(n) + ".flv"));
     } else if (type == "Drag" || type == "Drag2") {
       checkDragPart(p, vActivity.kind->className, type, static_cast<int>(n), sounds);
     } else if (type == "Check" || type == "Check2" || type == "Check3" ||
