@@ -37,7 +37,7 @@ Handle CatchPlayer::fOption(const OptionRecord& vOption) const {
 }
 
 Rect CatchPlayer::fDropArea() const {
-  const ElementPtr& area = mActivity.fPartClip().fGetChild("mcDropArea").element();
+  const ElementPtr area = mActivity.fPartClip().fGetChild("mcDropArea").element();
   return {area->x(), area->y(), area->width(), area->height()};
 }
 

@@ -48,7 +48,7 @@ Handle RecordPlayer::fButton(const std::string& vName) const {
 }
 
 void RecordPlayer::fBlink(const std::string& vName, bool vShown) const {
-  const ElementPtr& button = fButton(vName).element();
+  const ElementPtr button = fButton(vName).element();
   Scene::fShow(button->isContainer() ? Handle(button->childByName("mcBlink")) : Handle(), vShown);
 }
 

@@ -1,10 +1,9 @@
 // The catch activity: its part types and their player, its start and its scored result.
 #include "cHintCatch.h"
 
-#include "CatchPlayer.h"
 
 cHintCatch::cHintCatch(const ElementPtr& vElement) : cOvan_Main(vElement) {
-  fAddPlayer<CatchPlayer>({Type_Catch, Type_Catch2, Type_CatchFree});
+  xCatch = &fAddPlayer<CatchPlayer>({Type_Catch, Type_Catch2, Type_CatchFree});
 }
 
 void cHintCatch::pState(const std::string& v) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CatchPlayer.h"
 #include "cOvan_Main.h"
 
 class cHintCatch : public cOvan_Main {
@@ -15,4 +16,9 @@ class cHintCatch : public cOvan_Main {
 
   using cOvan_Main::pState;
   void pState(const std::string& v) override;
+
+  const CatchPlayer& pCatch() const { return *xCatch; }
+
+ private:
+  CatchPlayer* xCatch;
 };
