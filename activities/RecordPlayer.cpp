@@ -80,9 +80,8 @@ void RecordPlayer::fSetBarAfter(const std::string& vState) const {
   fBlink("pbNext", watched && s.vPlaybacked);
 }
 
-void RecordPlayer::fPlayStretch(const std::string& vFrom, const std::string& vTo, bool vPlayOn) {
-  cSys::fStartPlayer(&mActivity, M::Signal_Done, xAnimation.element(), Value(vFrom), Value(vTo),
-                     vPlayOn);
+void RecordPlayer::fPlayStretch(const std::string& vFrom, const std::string& vTo) {
+  cSys::fStartPlayer(&mActivity, M::Signal_Done, xAnimation.element(), Value(vFrom), Value(vTo));
 }
 
 bool RecordPlayer::fSetUp() {
@@ -105,7 +104,7 @@ bool RecordPlayer::fSetUp() {
 bool RecordPlayer::fEnter(const std::string& vState) {
   if (vState == M::State_StartPart) {
     if (xAnimation.as<cMovieClip>()->fHasLabel("Intro"))
-      fPlayStretch("Intro", "Intro_End", false);
+      fPlayStretch("Intro", "Intro_End");
     else
       cSys::fDispatch(&mActivity, M::Signal_Done);
   } else if (vState == State_GoSegment) {
@@ -119,11 +118,13 @@ bool RecordPlayer::fEnter(const std::string& vState) {
     fSetBar(false, false, false, false, false);
     const std::string n = std::to_string(mSegmentN);
     auto* scene = xAnimation.as<cMovieClip>();
+    // Every watch plays the whole stretch from its first label: playing on from where the
+    // scene stands would start a replay at the end of the line.
     if (fSegment().vPlaybacked && scene->fHasLabel("ReplayStart_" + n) &&
         scene->fHasLabel("ReplayEnd_" + n))
-      fPlayStretch("ReplayStart_" + n, "ReplayEnd_" + n, true);
+      fPlayStretch("ReplayStart_" + n, "ReplayEnd_" + n);
     else
-      fPlayStretch("Start_" + n, "End_" + n, true);
+      fPlayStretch("Start_" + n, "End_" + n);
   } else if (vState == State_Record) {
     auto& s = fSegment();
     // The segment has a recording once one has been written: a microphone that fails to start

@@ -42,7 +42,7 @@ class RecordPlayer : public PartPlayer {
   void fBlink(const std::string& vName, bool vShown) const;
   // The control bar once a segment, a recording or a playback has ended.
   void fSetBarAfter(const std::string& vState) const;
-  void fPlayStretch(const std::string& vFrom, const std::string& vTo, bool vPlayOn);
+  void fPlayStretch(const std::string& vFrom, const std::string& vTo);
 
   bool& mMicOK;
   int mSegmentN = 0;
