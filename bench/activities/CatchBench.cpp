@@ -78,10 +78,6 @@ void BM_CatchFrame(benchmark::State& st) {
     d.advance(CatchPlayer::TickMs);
     r.render(*d.runtime().stageRoot(), "");
   }
-  // Milliseconds per frame: a rate of thousandths of iterations, inverted.
-  st.counters["frame_ms"] =
-      benchmark::Counter(static_cast<double>(st.iterations()) / 1000,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CatchFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
 
