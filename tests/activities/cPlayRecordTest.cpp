@@ -4,12 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "MovingScene.h"
 #include "StandInMic.h"
 #include "cPlayRecord.h"
 
 namespace {
+
+// Counts every request that would leave the device.
+class CountingHttp : public HttpBackend {
+ public:
+  int* requests;
+  explicit CountingHttp(int* vRequests) : requests(vRequests) {}
+  int start(Request) override { return ++*requests; }
+  void cancel(int) override {}
+  void poll() override {}
+  bool busy() const override { return false; }
+};
 
 class Recording : public MovingScene {
  protected:
@@ -83,6 +95,26 @@ TEST_F(Recording, LeadsTheChildThroughEveryLine) {
   ASSERT_TRUE(activity()->pResult());
   EXPECT_EQ(activity()->pResult()->vHasScore, 0);
   EXPECT_EQ(activity()->pResult()->vStars, 0);
+}
+
+TEST_F(Recording, RecordingsStayOnTheDeviceAndOutOfTheLog) {
+  int requests = 0;
+  d.runtime().setHttp(std::make_unique<CountingHttp>(&requests));
+  withMic();
+  part("Record", "PartRecord");
+  startUnderMenu();
+  for (int n = 0; n < 3; ++n) {
+    doSegment(0);
+    click(control(0, "pbNext"));
+  }
+  ASSERT_TRUE(reach("Result"));
+  EXPECT_EQ(requests, 0);
+  // The only copy of each take is its file in private storage; the log holds none of it.
+  std::ifstream in(d.storage() + "/trace.log", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(log.find("RIFF"), std::string::npos);
+  EXPECT_EQ(log.find("_Record_"), std::string::npos);
+  EXPECT_TRUE(menu->last("Update_Result").isJson());
 }
 
 TEST_F(Recording, TheLastLineOfAPartLeadsToTheNextPart) {
