@@ -22,8 +22,7 @@ int draw(double vRange) {
 }
 
 bool overlaps(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-         b.y < a.y + a.height;
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 }  // namespace
@@ -83,8 +82,8 @@ void CatchPlayer::fStartPosition(OptionRecord& vOption) {
   const Rect areaBox = mActivity.fPartClip().fGetChild("mcDropArea").element()->boundsIn(part);
   bool clear = false;
   for (int n = 0; n < MaxDraws && !clear; ++n) {
-    button->pPos({static_cast<double>(draw(w + 300) - 150),
-                  static_cast<double>(draw(h + 300) - 150)});
+    button->pPos(
+        {static_cast<double>(draw(w + 300) - 150), static_cast<double>(draw(h + 300) - 150)});
     clear = !overlaps(element->boundsIn(part), areaBox);
   }
   if (!clear) {
@@ -155,8 +154,7 @@ bool CatchPlayer::fClick(const Handle& vTarget) {
   // The click may come from inside the button's artwork: the option is the nearest ancestor.
   for (Element* e = vTarget ? vTarget.element().get() : nullptr; e && e != mPart.element().get();
        e = e->parent()) {
-    if (cString::fPrefix(e->name()) != "pbOption" || e->parent() != mPart.element().get())
-      continue;
+    if (cString::fPrefix(e->name()) != "pbOption" || e->parent() != mPart.element().get()) continue;
     if (mState != M::State_PlayQuestion) return true;
     mChoice = cString::fSuffix(e->name());
     mActivity.pState(M::State_Evaluate);

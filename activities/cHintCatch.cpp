@@ -1,7 +1,6 @@
 // The catch activity: its part types and their player, its start and its scored result.
 #include "cHintCatch.h"
 
-
 cHintCatch::cHintCatch(const ElementPtr& vElement) : cOvan_Main(vElement) {
   xCatch = &fAddPlayer<CatchPlayer>({Type_Catch, Type_Catch2, Type_CatchFree});
 }

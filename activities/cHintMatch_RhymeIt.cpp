@@ -53,8 +53,7 @@ void cHintMatch_RhymeIt::pState(const std::string& v) {
     int sum = 0;
     // Each level counts with the band of its final score, also when its bar is still filling.
     for (const auto& level : mLevelList) sum += fStarBand(level.vScore);
-    fResultEntryWithStars(mLevelList.empty() ? 0 : sum / static_cast<int>(mLevelList.size()),
-                          true);
+    fResultEntryWithStars(mLevelList.empty() ? 0 : sum / static_cast<int>(mLevelList.size()), true);
   } else if (v == State_Repeat) {
     cSys::fEndTimer();
     cOvan_Main::pState(v);
@@ -328,8 +327,9 @@ void cHintMatch_RhymeIt::fOnBarScaled() {
   if (fill.generation != xGeneration) return;
   LevelRecord& level = mLevelList.at(static_cast<std::size_t>(fill.level));
   level.vStars = fStarBand(level.vScore);
-  Handle board =
-      fGetChild("mcLevel_" + std::to_string(fill.level)).as<cMovieClip>()->fGetChild("mcScoreboard");
+  Handle board = fGetChild("mcLevel_" + std::to_string(fill.level))
+                     .as<cMovieClip>()
+                     ->fGetChild("mcScoreboard");
   if (auto* clip = board.as<cMovieClip>()) clip->fStop(level.vStars + 1);
 }
 
@@ -397,7 +397,8 @@ void cHintMatch_RhymeIt::fBuildReview() {
     mReviewList.push_back(fLevelChild("mcQuestion_" + group));
     const int slots = fSlotCount(group);
     for (int j = 0; j < slots; ++j) {
-      auto* holder = fLevelChild("mcHolder_" + group + "_" + std::to_string(j)).as<cDisplayObject>();
+      auto* holder =
+          fLevelChild("mcHolder_" + group + "_" + std::to_string(j)).as<cDisplayObject>();
       if (!holder) continue;
       const Point at = holder->pPos();
       auto lying = std::find_if(mOptionList.begin(), mOptionList.end(), [&](const Handle& o) {

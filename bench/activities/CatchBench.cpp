@@ -15,7 +15,8 @@
 
 namespace {
 
-const char* const Words[] = {"cat", "dog", "sun", "hat", "frog", "bee", "fish", "cup", "ball", "tree"};
+const char* const Words[] = {"cat", "dog",  "sun", "hat",  "frog",
+                             "bee", "fish", "cup", "ball", "tree"};
 
 std::string moduleText() {
   std::string options, questions;
@@ -32,7 +33,8 @@ std::string moduleText() {
     cards += R"(,"Card_)" + word + R"(":{"type":"clip","frames":4,"children":[
       {"type":"shape","path":"M12 0 H108 C116 0 120 4 120 12 V128 C120 136 116 140 108 140 H12 C4 140 0 136 0 128 V12 C0 4 4 0 12 0 Z","fill":"#ffffff","stroke":"#3a5a99","strokeWidth":4},
       {"type":"shape","path":"M60 20 C88 20 100 40 100 60 C100 84 84 100 60 100 C36 100 20 84 20 60 C20 40 32 20 60 20 Z","fill":"#f2b134"},
-      {"type":"text","text":")" + word + R"(","width":120,"height":30,"y":104,"style":{"size":22,"align":"center"}}]})";
+      {"type":"text","text":")" +
+             word + R"(","width":120,"height":30,"y":104,"style":{"size":22,"align":"center"}}]})";
   }
   return R"({"version":1,"class":"cHintCatch","root":"Main","frameRate":24,"symbols":{
     "Main":{"type":"clip","children":[

@@ -158,8 +158,8 @@ TEST_F(Catching, FreeOptionsStartClearOfTheAreaAndAreSeenBeforeTheyComeRound) {
   use("CatchFree", "PartCatchFree");
   // Enough options that some start beyond an edge of the area's surroundings.
   for (int i = 0; i < 12; ++i)
-    module["symbols"]["PartCatchFree"]["children"].array().push_back(Json::parse(
-        R"({"name":"pbOption_extra)" + std::to_string(i) + R"(","symbol":"Btn"})"));
+    module["symbols"]["PartCatchFree"]["children"].array().push_back(
+        Json::parse(R"({"name":"pbOption_extra)" + std::to_string(i) + R"(","symbol":"Btn"})"));
   start();
   ASSERT_TRUE(moving());
   const Rect area = d.find(partPath() + "/mcDropArea")->boundsIn(d.find(partPath()).get());

@@ -35,7 +35,8 @@ TEST(RhymeKeys, TheGroupIsAfterTheLastUnderscore) {
     const char* key;
     const char* name;
     const char* group;
-  } cases[] = {{"cat_0", "cat", "0"}, {"ice_cream_1", "ice_cream", "1"}, {"a_b_c_12", "a_b_c", "12"}};
+  } cases[] = {
+      {"cat_0", "cat", "0"}, {"ice_cream_1", "ice_cream", "1"}, {"a_b_c_12", "a_b_c", "12"}};
   for (const auto& c : cases) {
     EXPECT_EQ(cHintMatch_RhymeIt::fGroupOf(c.key), c.group) << c.key;
     EXPECT_EQ(cHintMatch_RhymeIt::fNameOf(c.key), c.name) << c.key;
@@ -138,8 +139,8 @@ Json wideLevel(int vGroups) {
     const double x = 20 + (g % 6) * 160, y = 60 + (g / 6) * 300;
     for (const std::string& c :
          {R"({"name":"mcQuestion_)" + n + R"(","symbol":"Anim4","x":0,"y":0})",
-          R"({"name":"mcDrop_)" + n + R"(","symbol":"Slot","x":)" + std::to_string(x) +
-              R"(,"y":)" + std::to_string(y) + "}",
+          R"({"name":"mcDrop_)" + n + R"(","symbol":"Slot","x":)" + std::to_string(x) + R"(,"y":)" +
+              std::to_string(y) + "}",
           R"({"name":"mcHolder_)" + n + R"(_0","symbol":"Slot","x":)" + std::to_string(x) +
               R"(,"y":)" + std::to_string(y + 120) + "}",
           R"({"name":"mcOption_w)" + n + "_" + n + R"(","symbol":"Card","x":0,"y":0})",

@@ -12,9 +12,7 @@ namespace {
 
 class Memory : public MovingScene {
  protected:
-  Memory() : MovingScene("memory.ovm") {
-    part("Memory", "PartMemory");
-  }
+  Memory() : MovingScene("memory.ovm") { part("Memory", "PartMemory"); }
   cMemory* game() { return as<cMemory>(); }
   const std::string p = "mcPart_0_Memory";
   std::string clock() { return d.find(p + "/mcTimer/tfTime")->text(); }
@@ -104,7 +102,8 @@ TEST_F(Memory, AWrongPairTurnsBackAndCanBeOpenedAgain) {
   for (int card : {a, b}) {
     EXPECT_TRUE(shown(p + "/hsOption_" + std::to_string(card)));
     EXPECT_TRUE(enabled(p + "/hsOption_" + std::to_string(card)));
-    EXPECT_FALSE(game()->pMemory().pOptionList()[static_cast<std::size_t>(card)].element()->visible());
+    EXPECT_FALSE(
+        game()->pMemory().pOptionList()[static_cast<std::size_t>(card)].element()->visible());
   }
   EXPECT_EQ(activity()->pPartList()[0].vScore, 0);
   open(a);
