@@ -33,6 +33,9 @@ class cOvan_Menu : public cModule, public Stateful {
   static inline const std::string ProjectName = "com.Ovanlearning.kivoriamobile";
   static inline const std::string VersionCode = "1004000";
   static inline const std::string StoreLink = "market://details?id=air." + ProjectName;
+  // What a child is told when an activity cannot be played; the trace says why.
+  static inline const std::string Message_ActivityFault =
+      "Sorry, this game cannot be played now. Please pick another one.";
 
   explicit cOvan_Menu(const ElementPtr& vElement);
 
@@ -154,6 +157,9 @@ class cOvan_Menu : public cModule, public Stateful {
   void fOnPlayService(const Json& vResult);
   void fStartFromDevice();
   void fLoadActivity();
+  // An activity that could not start or ended on a fault: the trace names it and the fault, the
+  // child is told kindly and stays with the unit's pop-up over the map.
+  void fActivityFault(const std::string& vWhy);
   void fOnResult(const ResultRecord& vRecord);
   void fProgress();
   void fPlayResult();

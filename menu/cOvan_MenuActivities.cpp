@@ -132,7 +132,19 @@ void cOvan_Menu::fLoadActivity() {
   const std::string file =
       mPlatform == "AND" ? "file://" + cSys::pStorage() + "/" + ProjectName + "/" + mActivityID
                          : mActivityID + "/" + mActivityID;
-  cSys::fStartModule("", file, StartAs_Gosub, this, ActivityExchange::Signal_End_Module);
+  try {
+    cSys::fStartModule("", file, StartAs_Gosub, this, ActivityExchange::Signal_End_Module);
+  } catch (const Error& e) {
+    fActivityFault(e.what());
+  }
+}
+
+void cOvan_Menu::fActivityFault(const std::string& vWhy) {
+  cSys::fTrace("cOvan_Menu: the activity " + mActivityID + " cannot be played: " + vWhy);
+  cSys::fSetMessage(Message_ActivityFault, 5000);
+  pVisible(true);
+  fStartMusic();
+  pState(State_GoUnit);
 }
 
 // ---- results and progression ----
@@ -180,7 +192,10 @@ void cOvan_Menu::fOnEndModule(const Value& vData) {
   if (auto* stars = mMap->fGetChild("mcStar_" + open).as<cMovieClip>())
     stars->fStop(1 + fUnitStars(mUnitN));
   const Json& record = vData.isJson() ? vData.asJson() : Json();
-  if (!record.isObject()) {
+  if (vData.isText()) {
+    // The activity ended on a fault of its artwork; the runtime hands over what went wrong.
+    fActivityFault(vData.asText());
+  } else if (!record.isObject()) {
     fStartMusic();
     pState(State_GoUnit);
   } else if (record["vNext"].asBool()) {

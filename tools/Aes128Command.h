@@ -6,7 +6,7 @@
 class Aes128Command : public Command {
  public:
   std::string name() const override { return "aes128"; }
-  std::string synopsis() const override { return "aes128 KEY TEXT"; }
+  std::string synopsis() const override { return "aes128 KEY TEXT | aes128 KEY --file PATH"; }
   std::string description() const override;
   int run(const std::vector<std::string>& vArgs, std::ostream& vOut,
           std::ostream& vErr) const override;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ActivityExchange.h"
 #include "Json.h"
 #include "Runtime.h"
 #include "TestDriver.h"
@@ -32,7 +33,9 @@ class cMenuDouble : public cModule {
   };
 
   bool fOnSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) override {
-    if (vSignal == "Module_Ready" || vSignal == "Update_Result" || vSignal == "End_Module") {
+    if (vSignal == ActivityExchange::Signal_Module_Ready ||
+        vSignal == ActivityExchange::Signal_Update_Result ||
+        vSignal == ActivityExchange::Signal_End_Module) {
       received.push_back({vSignal, vData});
       return false;
     }
@@ -100,7 +103,8 @@ class FindScene : public ::testing::Test {
     d.runtime().startModule("", "Menu/Menu", cBase::StartAs_Goto, nullptr, "");
     d.settle();
     menu = dynamic_cast<cMenuDouble*>(d.runtime().topModule());
-    d.runtime().startModule("", "U01A01/U01A01", cBase::StartAs_Gosub, menu, "End_Module");
+    d.runtime().startModule("", "U01A01/U01A01", cBase::StartAs_Gosub, menu,
+                            ActivityExchange::Signal_End_Module);
     d.settle();
     return activity();
   }

@@ -2,16 +2,18 @@
 // the end; "Error_Terminate" ends it at once without one.
 #include "FakeActivity.h"
 
+#include "ActivityExchange.h"
 #include "cSys.h"
 
 void FakeActivity::fFinish(int vStars, bool vHasScore) {
-  mRecord = Json::Object{{"vID", pFolder()},
-                         {"vHasScore", vHasScore ? 1 : 0},
-                         {"vPercent", 0},
-                         {"vStars", vHasScore ? vStars : 0},
-                         {"vTimeStamp", "2024-05-01 10:00:0" + std::to_string(vStars)},
-                         {"vNext", false}};
-  cSys::fDispatch(mMenu, "Update_Result", Value(mRecord));
+  mRecord = ResultRecord{pFolder(),
+                         vHasScore ? 1 : 0,
+                         0,
+                         vHasScore ? vStars : 0,
+                         "2024-05-01 10:00:0" + std::to_string(vStars),
+                         false}
+                .fToJson();
+  cSys::fDispatch(mMenu, ActivityExchange::Signal_Update_Result, Value(mRecord));
 }
 
 void FakeActivity::fLeave(bool vNext) {
@@ -22,12 +24,15 @@ void FakeActivity::fLeave(bool vNext) {
 bool FakeActivity::fOnSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) {
   if (vSignal == Signal_Start) {
     mMenu = vData.asObject();
-    if (mMenu) cSys::fDispatch(mMenu, "Module_Ready", Value(static_cast<cObject*>(this)));
+    if (mMenu)
+      cSys::fDispatch(mMenu, ActivityExchange::Signal_Module_Ready,
+                      Value(static_cast<cObject*>(this)));
     return false;
   }
-  if (vSignal == "Play_Result" || vSignal == "Error_Terminate") {
+  if (vSignal == ActivityExchange::Signal_Play_Result ||
+      vSignal == ActivityExchange::Signal_Error_Terminate) {
     heard.push_back(vSignal);
-    if (vSignal == "Error_Terminate") cSys::fEndModule();
+    if (vSignal == ActivityExchange::Signal_Error_Terminate) cSys::fEndModule();
     return false;
   }
   return cModule::fOnSignal(vTarget, vSignal, vData);

@@ -567,6 +567,25 @@ TEST_F(MenuTest, ClosingAnUnfinishedUnitKeepsTheNextOneLocked) {
   EXPECT_EQ(h.frame("mcMap/mcStar_1_1"), 4);
 }
 
+// A damaged activity, and one whose artwork fails while it runs, end only themselves: the child
+// is told kindly and stays with the unit, and the trace names the activity and the fault.
+TEST_F(MenuTest, AFaultyActivityLeavesTheChildOnTheMapWithAKindWord) {
+  MenuHarness h(service);
+  onTheMap(h);
+  openUnit(h, 1);
+  h.driver().writeModule("LVL01_U01A01/LVL01_U01A01", "{ this is no module");
+  h.click("mcPopup_Activity/pbActivity_LVL01_U01A01");
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_EQ(h.activity(), nullptr);
+  EXPECT_TRUE(h.shown("mcPopup_Activity"));
+  EXPECT_TRUE(h.find("mcMap")->onStage() && h.menu().pVisible());
+  EXPECT_EQ(h.driver().runtime().message(), cOvan_Menu::Message_ActivityFault);
+  const auto& trace = h.driver().runtime().traceLines();
+  ASSERT_FALSE(trace.empty());
+  EXPECT_NE(trace.back().find("LVL01_U01A01"), std::string::npos) << trace.back();
+  EXPECT_NE(trace.back().find("cannot be played"), std::string::npos) << trace.back();
+}
+
 TEST_F(MenuTest, AServiceFailureDuringPlayEndsTheActivityAndSignsOut) {
   MenuHarness h(service);
   onTheMap(h);

@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "ActivityExchange.h"
 #include "CourseCheck.h"
 #include "Error.h"
 #include "Stateful.h"
@@ -41,7 +42,8 @@ class cQuizTest : public cModule, public Stateful {
         cSys::fEndModule();
         return false;
       }
-      if (gFault != Fault::NoReady) cSys::fDispatch(mMenu, "Module_Ready", Value(this));
+      if (gFault != Fault::NoReady)
+        cSys::fDispatch(mMenu, ActivityExchange::Signal_Module_Ready, Value(this));
       return false;
     }
     if (vSignal == "Drop") {
@@ -53,7 +55,7 @@ class cQuizTest : public cModule, public Stateful {
       }
       return false;
     }
-    if (vSignal == "Play_Result") {
+    if (vSignal == ActivityExchange::Signal_Play_Result) {
       mState = "Message";
       fGetChild("pbNextActivity").as<cDisplayObject>()->pVisible(true);
       return false;
@@ -66,7 +68,7 @@ class cQuizTest : public cModule, public Stateful {
       mTyped += "1";
     } else if (name == "pbInput_Enter" && mState == "Placed" && !mTyped.empty()) {
       mState = "Result";
-      cSys::fDispatch(mMenu, "Update_Result", Value(record(false)));
+      cSys::fDispatch(mMenu, ActivityExchange::Signal_Update_Result, Value(record(false)));
     } else if (name == "pbNextActivity") {
       if (gFault != Fault::NextStays) cSys::fEndModule(Value(record(true)));
     } else {

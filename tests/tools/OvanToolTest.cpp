@@ -62,6 +62,21 @@ TEST_F(OvanToolTest, PrintsDigestsAndCiphers) {
   EXPECT_EQ(aes.out, "ec9f2e01fb48a810bc042287135f156a\n");
 }
 
+TEST_F(OvanToolTest, DigestsAndCiphersAFileOrStandardInput) {
+  const fs::path file = mRoot / "text";
+  std::ofstream(file, std::ios::binary) << "abc";
+  EXPECT_EQ(run({"sha256", "--file", file.string()}).out,
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\n");
+  std::ofstream(file, std::ios::binary) << "hello";
+  EXPECT_EQ(run({"aes128", "secret", "--file", file.string()}).out,
+            "ec9f2e01fb48a810bc042287135f156a\n");
+  CommandRun piped = runCommand("printf abc | " + quote(OVAN_TOOL) + " sha256 --file -");
+  EXPECT_EQ(piped.out, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\n");
+  Outcome missing = run({"sha256", "--file", (mRoot / "none").string()});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+}
+
 TEST_F(OvanToolTest, UnpacksAndKeepsTheArchiveUnlessAskedToDelete) {
   const fs::path archive = mRoot / "course.zip";
   std::ofstream(archive, std::ios::binary)
