@@ -139,6 +139,30 @@ TEST_F(Memory, TheClockRunningOutWhileACardTurnsEndsTheGame) {
   ASSERT_TRUE(reach("Result"));
 }
 
+TEST_F(Memory, StartingAgainWithACardOpenLaysOutEveryCardAfresh) {
+  startUnderMenu();
+  ASSERT_TRUE(reach("Idle"));
+  // While a card turns no input arrives; once it lies open the menu can be reached.
+  click(p + "/hsOption_0");
+  d.advance(50);
+  click("cbMenu");
+  EXPECT_FALSE(shown("pbRepeat"));
+  d.advance(200);
+  click("cbMenu");
+  click("pbRepeat");
+  ASSERT_TRUE(reach("Idle"));
+  d.advance(500);
+  EXPECT_EQ(activity()->pState(), "Idle");
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::string back = p + "/hsOption_" + std::to_string(i);
+    EXPECT_TRUE(shown(back)) << i;
+    EXPECT_TRUE(enabled(back)) << i;
+    EXPECT_EQ(d.find(back)->rotationY(), 0) << i;
+    EXPECT_FALSE(game()->pMemory().pOptionList()[i].element()->visible()) << i;
+  }
+  EXPECT_EQ(clock(), "3:00");
+}
+
 TEST_F(Memory, AMissingCardBackIsFaultyArtwork) {
   auto& children = module["symbols"]["PartMemory"]["children"].array();
   children.erase(children.begin());
