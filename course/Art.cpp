@@ -2,6 +2,7 @@
 #include "Art.h"
 
 #include "ModuleFile.h"
+#include "Theme.h"
 
 #include <cmath>
 #include <cstdio>
@@ -112,6 +113,12 @@ Json Art::clip(int vFrames, Json::Array vChildren) {
   return Json::Object{{"type", "clip"}, {"frames", vFrames}, {"children", std::move(vChildren)}};
 }
 
+Json Art::clipOnce(int vFrames, Json::Array vChildren) {
+  Json c = clip(vFrames, std::move(vChildren));
+  c["loop"] = false;
+  return c;
+}
+
 Json& Art::at(Json& vChild, double vX, double vY) {
   if (vX != 0) vChild["x"] = vX;
   if (vY != 0) vChild["y"] = vY;
@@ -142,16 +149,17 @@ Json Art::button(ModuleFile& vModule, const ButtonLook& b) {
   // The face, its light band and the selection ring, each one white symbol of the library.
   std::string geom = b.round ? "Round_" + n(w) : "Face_" + n(w) + "x" + n(h) + "r" + n(b.radius);
   if (!vModule.has(geom))
-    vModule.symbol(geom) =
-        shape(b.round ? circle(w / 2, h / 2, w / 2) : roundRect(0, 0, w, h, b.radius), 0xffffff);
+    vModule.symbol(geom) = shape(
+        b.round ? circle(w / 2, h / 2, w / 2) : roundRect(0, 0, w, h, b.radius), Theme::White);
   std::string band = "Band_" + n(w) + "x" + n(h) + "r" + n(b.radius);
   bool banded = !b.round && h >= 60;
   if (banded && !vModule.has(band))
-    vModule.symbol(band) = shape(roundRect(8, 5, w - 16, h * 0.3, b.radius * 0.6), 0xffffff, 0.22);
+    vModule.symbol(band) =
+        shape(roundRect(8, 5, w - 16, h * 0.3, b.radius * 0.6), Theme::White, 0.22);
   std::string ring = "Ring_" + geom;
   if (b.selectable && !vModule.has(ring))
     vModule.symbol(ring) = outline(
-        b.round ? circle(w / 2, h / 2, w / 2) : roundRect(0, 0, w, h, b.radius), 0xffffff, 6);
+        b.round ? circle(w / 2, h / 2, w / 2) : roundRect(0, 0, w, h, b.radius), Theme::White, 6);
   auto place = [&](const std::string& sym, int from, int to, double dy, unsigned tint) {
     Json c = span(use(sym), from, to);
     if (dy != 0) c["y"] = dy;
@@ -172,9 +180,9 @@ Json Art::button(ModuleFile& vModule, const ButtonLook& b) {
       if (state == 3) c["y"] = 4;
       kids.push_back(c);
     }
-    if (sel) place(ring, f, f, state == 3 ? 4 : 0, 0xffd23f);
+    if (sel) place(ring, f, f, state == 3 ? 4 : 0, Theme::Ring);
   }
-  double capH = b.fontSize * 1.5;
+  double capH = lineHeight(b.fontSize);
   if (!b.picture.empty()) {
     double ps = b.pictureSize > 0 ? b.pictureSize : std::min(w, h) * 0.7;
     double py = b.captionBelow ? (h - ps - capH) / 2 : (h - ps) / 2;
@@ -197,7 +205,7 @@ Json Art::button(ModuleFile& vModule, const ButtonLook& b) {
     // Selected frames: a tick badge in the top right corner.
     if (!vModule.has("Badge_Tick"))
       vModule.symbol("Badge_Tick") =
-          clip(1, {shape(circle(18, 18, 18), 0xffd23f), shape(tick(6, 6, 24), 0x2e7d32)});
+          clip(1, {shape(circle(18, 18, 18), Theme::Ring), shape(tick(6, 6, 24), 0x2e7d32)});
     kids.push_back(at(span(use("Badge_Tick"), 5, 8), w - 34, -2));
   }
   Json c = clip(frames, std::move(kids));
@@ -211,7 +219,7 @@ std::string Art::starSymbol(ModuleFile& vModule, double vSize, bool vGold) {
     double c = vSize / 2;
     vModule.symbol(name) =
         clip(1, {shape(star(c, c + 2, c, vSize / 4.4), vGold ? 0xc98a00 : 0x9e9e9e, 0.6),
-                 shape(star(c, c, c, vSize / 4.4), vGold ? 0xffc933 : 0xe6e6e6)});
+                 shape(star(c, c, c, vSize / 4.4), vGold ? Theme::Gold : 0xe6e6e6)});
   }
   return name;
 }
@@ -248,7 +256,7 @@ Json::Array Art::popIn(const std::string& vSymbol, double vX, double vY, double 
 Json Art::input(double vW, double vH, double vSize, bool vPassword) {
   Json style = Json::Object{{"font", Font},
                             {"size", vSize},
-                            {"color", hex(0x3b3355)},
+                            {"color", hex(Theme::Ink)},
                             {"bold", false},
                             {"align", "left"}};
   Json t = Json::Object{{"type", "text"}, {"text", ""},    {"width", vW},   {"height", vH},

@@ -2,6 +2,7 @@
 // JSON, the course's colours and type, and the eight-frame button clips every control uses.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,15 @@ class Art {
   static Json shape(const std::string& vPath, unsigned vFill, double vFillAlpha = 1);
   static Json outline(const std::string& vPath, unsigned vStroke, double vWidth);
   static Json text(const std::string& vText, double vW, double vH, const TextLook& vLook);
+  // The height of a text box that holds one line of vSize: the font's line as the player lays
+  // it out (1.61 of the size) and the gutters above and below it.
+  static double lineHeight(double vSize) { return std::ceil(vSize * 1.62) + 4; }
   // A text the user types into (the account forms' fields), one line.
   static Json input(double vW, double vH, double vSize, bool vPassword);
   static Json use(const std::string& vSymbol);
   static Json clip(int vFrames, Json::Array vChildren);
+  // A clip that stops at its last frame when it plays by itself.
+  static Json clipOnce(int vFrames, Json::Array vChildren);
   static Json& at(Json& vChild, double vX, double vY);
   static Json at(Json&& vChild, double vX, double vY);
   static Json named(Json vChild, const std::string& vName);

@@ -1,13 +1,16 @@
 // Reads and checks the course description: every fault names the file and the JSON place.
 #include "CourseDescription.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "Error.h"
 #include "Json.h"
+#include "PartBuilders.h"
 
 namespace {
 
@@ -49,11 +52,6 @@ struct Reader {
 
 }  // namespace
 
-const std::vector<std::string>& CourseDescription::knownParts() {
-  static const std::vector<std::string> k = {"Check", "Check2", "Check3", "CheckWithCombo"};
-  return k;
-}
-
 CourseDescription CourseDescription::load(const std::string& vPath) {
   std::ifstream in(vPath, std::ios::binary);
   if (!in) throw Error("course description " + vPath + ": cannot read it");
@@ -79,23 +77,32 @@ CourseDescription CourseDescription::parse(const std::string& vText, const std::
     d.voice.pitch = r.whole(r.member(v, "pitch", "/voice"), "/voice/pitch", 0, 99);
   }
 
-  const auto& kinds = r.list(r.member(doc, "activities", ""), "/activities", 1);
+  const auto& kinds = r.list(r.member(doc, "kinds", ""), "/kinds", 1);
+  std::map<std::string, std::size_t> kindByName;
   for (std::size_t k = 0; k < kinds.size(); ++k) {
-    std::string at = "/activities/" + std::to_string(k);
+    std::string at = "/kinds/" + std::to_string(k);
     CourseActivityKind kind;
+    kind.name = r.text(r.member(kinds[k], "name", at), at + "/name");
+    if (!kindByName.emplace(kind.name, k).second)
+      r.fail(at + "/name", "two kinds are named \"" + kind.name + "\"");
     kind.title = r.text(r.member(kinds[k], "title", at), at + "/title");
     kind.icon = r.text(r.member(kinds[k], "icon", at), at + "/icon");
+    kind.className = r.text(r.member(kinds[k], "class", at), at + "/class");
+    if (!PartBuilders::classes().count(kind.className))
+      r.fail(at + "/class", "no activity class \"" + kind.className + "\" the course can build");
     const auto& parts = r.list(r.member(kinds[k], "parts", at), at + "/parts", 1);
     for (std::size_t p = 0; p < parts.size(); ++p) {
-      std::string type = r.text(parts[p], at + "/parts/" + std::to_string(p));
-      std::set<std::string> known(knownParts().begin(), knownParts().end());
-      if (!known.count(type))
-        r.fail(at + "/parts/" + std::to_string(p), "unknown part type \"" + type + "\"");
+      std::string pa = at + "/parts/" + std::to_string(p);
+      std::string type = r.text(parts[p], pa);
+      if (!PartBuilders::plays(kind.className, type))
+        r.fail(pa, kind.className + " plays no part type \"" + type + "\"");
+      if (p + 1 == parts.size() && !PartBuilders::endsByItself(type))
+        r.fail(pa, "a " + type + " part waits for the child to go on: a part must follow it");
       kind.parts.push_back(type);
     }
+    kind.number = static_cast<int>(k) + 1;
     d.kinds.push_back(kind);
   }
-  if (d.kinds.size() > 99) r.fail("/activities", "at most 99 activities a unit");
 
   const auto& levels = r.list(r.member(doc, "levels", ""), "/levels", Levels);
   if (levels.size() != Levels) r.fail("/levels", "expected exactly 10 levels");
@@ -128,6 +135,18 @@ CourseDescription CourseDescription::parse(const std::string& vText, const std::
         unit.words.push_back(word);
       }
       if (unit.words.size() > 26) r.fail(ua + "/words", "at most 26 words a unit");
+      const auto& names = r.list(r.member(units[u], "kinds", ua), ua + "/kinds", 1);
+      if (names.size() > KindsPerUnit)
+        r.fail(ua + "/kinds", "at most 4 kinds a unit: its pop-up holds four");
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        std::string ka = ua + "/kinds/" + std::to_string(k);
+        std::string name = r.text(names[k], ka);
+        auto kind = kindByName.find(name);
+        if (kind == kindByName.end()) r.fail(ka, "no kind named \"" + name + "\" in \"/kinds\"");
+        if (std::find(unit.kinds.begin(), unit.kinds.end(), kind->second) != unit.kinds.end())
+          r.fail(ka, "the unit lists the kind \"" + name + "\" twice");
+        unit.kinds.push_back(kind->second);
+      }
       level.units.push_back(unit);
     }
     d.levels.push_back(level);
@@ -170,9 +189,10 @@ std::vector<const CourseUnit*> CourseDescription::units() const {
 
 std::vector<CourseActivity> CourseDescription::activitiesOf(const CourseUnit& vUnit) const {
   std::vector<CourseActivity> list;
-  for (std::size_t k = 0; k < kinds.size(); ++k) {
+  for (std::size_t k = 0; k < vUnit.kinds.size(); ++k) {
     int index = static_cast<int>(k) + 1;
-    list.push_back({activityId(vUnit.level, vUnit.number, index), &vUnit, &kinds[k], index});
+    list.push_back(
+        {activityId(vUnit.level, vUnit.number, index), &vUnit, &kinds[vUnit.kinds[k]], index});
   }
   return list;
 }

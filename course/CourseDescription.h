@@ -1,5 +1,5 @@
-// The sample course as its description file gives it: levels, units and their words, the
-// activities every unit offers, the speaking voice and the countries of the sign-up form.
+// The sample course as its description file gives it: the kinds of activity with their class
+// and parts, levels, units with their words and kinds, the voice and the sign-up's countries.
 #pragma once
 
 #include <string>
@@ -16,6 +16,7 @@ struct CourseUnit {
   int number = 0;  // 1 to 40 over the whole course
   std::string theme;
   std::vector<CourseWord> words;
+  std::vector<std::size_t> kinds;  // the unit's activities, in pop-up order: entries of kinds
 };
 
 struct CourseLevel {
@@ -25,11 +26,15 @@ struct CourseLevel {
   std::vector<CourseUnit> units;
 };
 
-// One kind of activity that every unit offers: its parts, in order, by part type.
+// One kind of activity, as units list it by name: its controller class and its parts, in
+// order, by part type.
 struct CourseActivityKind {
+  std::string name;
   std::string title;
   std::string icon;
+  std::string className;
   std::vector<std::string> parts;
+  int number = 0;  // 1-based place in the description's list
 };
 
 struct CourseActivity {
@@ -54,8 +59,8 @@ class CourseDescription {
  public:
   static constexpr int Levels = 10;
   static constexpr int UnitsPerLevel = 4;
-  // The part types the find activity plays so far.
-  static const std::vector<std::string>& knownParts();
+  // The unit pop-up holds four activities.
+  static constexpr std::size_t KindsPerUnit = 4;
 
   // Throws Error naming the file and the place of the fault.
   static CourseDescription load(const std::string& vPath);

@@ -113,6 +113,13 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
   show(menu.root, {"mcMap", "pbSignOut", "mcPopup_Activity"});
   draw(menu, path("course-unit.png"), written);
 
+  // A unit whose pop-up offers a learning page and a scene among its games.
+  popup->gotoFrame(frameOf(popup, "Unit_1_3"), false);
+  for (int a = 1; a <= 4; ++a)
+    find(popup, "mcScore_" + CourseDescription::activityId(1, 3, a))->setVisible(a == 1);
+  find(popup, "mcScore_" + CourseDescription::activityId(1, 3, 1))->gotoFrame(5, false);
+  draw(menu, path("course-unit-learn.png"), written);
+
   auto form = find(menu.root, "mcForm");
   show(menu.root, {"mcForm"});
   for (const char* name : {"SignIn", "SignUp"}) {
@@ -149,9 +156,40 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
   message->gotoFrame(message->totalFrames(), false);
   show(act.root, {"mcPart_0_Check", "cbMenu", "mcMessages"});
   draw(act, path("course-result.png"), written);
+  // A learning page while one option's animation plays: the option hidden, its animation
+  // half-way, the resting picture hidden.
+  std::string learnId = CourseDescription::activityId(1, 3, 1);
+  Scene learn = load(mCourse, learnId + "/" + learnId);
+  auto page = find(learn.root, "mcPart_0_Learn");
+  show(learn.root, {"mcPart_0_Learn", "cbMenu"});
+  std::string playing;
+  for (int i = 0; i < page->numChildren(); ++i) {
+    auto c = page->childAt(i);
+    if (c->name().rfind("rbOption_", 0) == 0 && playing.empty()) {
+      playing = c->name().substr(9);
+      c->setVisible(false);
+    }
+  }
+  for (int i = 0; i < page->numChildren(); ++i) {
+    auto c = page->childAt(i);
+    if (c->name().rfind("mcAnimation_", 0) != 0) continue;
+    c->setVisible(c->name() == "mcAnimation_" + playing);
+    if (c->name() == "mcAnimation_" + playing) c->gotoFrame(30, false);
+  }
+  draw(learn, path("course-learn.png"), written);
+
+  // A scene near its end, with the button that skips it.
+  std::string sceneId = CourseDescription::activityId(1, 2, 1);
+  Scene scene = load(mCourse, sceneId + "/" + sceneId);
+  show(scene.root, {"mcPart_0_Animation", "cbMenu", "pbSkip"});
+  auto animation = find(scene.root, "mcPart_0_Animation/mcAnimation");
+  animation->gotoFrame(animation->totalFrames() - 10, false);
+  draw(scene, path("course-animation.png"), written);
   // The scenes go before the loop they joined.
   menu = {};
   act = {};
+  learn = {};
+  scene = {};
   Runtime::get().stop();
   return written;
 }

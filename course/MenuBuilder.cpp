@@ -5,14 +5,17 @@
 #include <cmath>
 
 #include "Art.h"
+#include "ArtPieces.h"
+#include "TextFit.h"
+#include "Theme.h"
 
 namespace {
 
-const unsigned Ink = 0x3b3355;
-const unsigned Purple = 0x7e57c2;
-const unsigned Green = 0x43a047;
-const unsigned Orange = 0xff8c42;
-const unsigned Red = 0xe57373;
+const unsigned Ink = Theme::Ink;
+const unsigned Purple = Theme::Purple;
+const unsigned Green = Theme::Green;
+const unsigned Orange = Theme::Orange;
+const unsigned Red = Theme::SoftRed;
 const Art::TextLook Heading{40, Purple, true, "center"};
 const Art::TextLook Body{28, Ink, true, "center"};
 const Art::TextLook Label{22, Ink, true, "left"};
@@ -78,16 +81,8 @@ Json MenuBuilder::iconButton(const std::string& vName, const std::string& vPictu
   return Art::named(Art::at(Art::button(*mModule, b), vX, vY), vName);
 }
 
-Json MenuBuilder::panel(double vX, double vY, double vW, double vH, unsigned vColor) const {
-  return Art::clip(1,
-                   {Art::shape(Art::roundRect(vX, vY + 8, vW, vH, 40), Art::darker(vColor, 0.25)),
-                    Art::shape(Art::roundRect(vX, vY, vW, vH, 40), 0xffffff),
-                    Art::outline(Art::roundRect(vX + 8, vY + 8, vW - 16, vH - 16, 32),
-                                 Art::lighter(vColor, 0.5), 4)});
-}
-
 Json MenuBuilder::errorBox(double vX, double vY) {
-  Json::Array kids = {panel(0, 0, 520, 260, Red)};
+  Json::Array kids = {ArtPieces::panel(0, 0, 520, 260, Red)};
   kids.push_back(Art::at(Art::use(picture("Icon_Oops", "😟", 64)), 228, 18));
   Json msg =
       Art::named(Art::at(Art::text("", 460, 100, {26, Ink, true, "center"}), 30, 86), "tfMsg");
@@ -115,21 +110,21 @@ Json MenuBuilder::launch() {
   }
   // The name's letters pop in one after another, then the greeting.
   const std::string letters[] = {"O", "v", "a", "n"};
-  const unsigned colors[] = {0xff7043, 0x7e57c2, 0x29b6f6, 0x66bb6a};
+  const unsigned colors[] = {0xff7043, 0x7e57c2, Theme::Sky, 0x66bb6a};
   for (int i = 0; i < 4; ++i) {
     std::string sym = "Launch_" + letters[i];
-    mModule->symbol(sym) =
-        Art::clip(1, {Art::at(Art::text(letters[i], 170, 200,
-                                        {160, Art::darker(colors[i], 0.35), true, "center"}),
-                              4, 8),
-                      Art::text(letters[i], 170, 200, {160, colors[i], true, "center"})});
+    mModule->symbol(sym) = Art::clip(
+        1, {Art::at(Art::text(letters[i], 170, Art::lineHeight(160),
+                              {160, Art::darker(colors[i], 0.35), true, "center"}),
+                    4, 8),
+            Art::text(letters[i], 170, Art::lineHeight(160), {160, colors[i], true, "center"})});
     for (auto& p : Art::popIn(sym, 172 + i * 170, 190, 170, 200, frames, 6 + i * 6))
       kids.push_back(p);
   }
-  kids.push_back(Art::span(
-      Art::at(Art::text("English for little ones", 1024, 60, {40, 0xffffff, true, "center"}), 0,
-              420),
-      34, frames));
+  kids.push_back(Art::span(Art::at(Art::text("English for little ones", 1024, Art::lineHeight(40),
+                                             {40, Theme::White, true, "center"}),
+                                   0, 420),
+                           34, frames));
   Json clip = Art::clip(frames, std::move(kids));
   clip["loop"] = false;
   return Art::named(clip, "mcLaunch");
@@ -137,7 +132,7 @@ Json MenuBuilder::launch() {
 
 Json MenuBuilder::loading(bool vPortrait) {
   const int frames = 12;
-  Json::Array kids = {Art::shape(Art::rect(0, 0, 1024, 768), 0xf3efff)};
+  Json::Array kids = {Art::shape(Art::rect(0, 0, 1024, 768), Theme::Lavender)};
   double cx = 512, cy = vPortrait ? 340 : 384;
   for (int f = 1; f <= frames; ++f)
     for (int i = 0; i < 8; ++i) {
@@ -150,9 +145,10 @@ Json MenuBuilder::loading(bool vPortrait) {
           f, f));
     }
   if (vPortrait)
-    kids.push_back(Art::at(Art::text("Loading...", 1024, 50, Heading), 0, 430));
+    kids.push_back(Art::at(Art::text("Loading...", 1024, Art::lineHeight(40), Heading), 0, 430));
   else
-    kids.push_back(Art::at(Art::text("Loading...", 300, 50, {40, Purple, true, "left"}), 600, 360));
+    kids.push_back(Art::at(
+        Art::text("Loading...", 300, Art::lineHeight(40), {40, Purple, true, "left"}), 600, 360));
   Json clip = Art::clip(frames, std::move(kids));
   clip["autoplay"] = true;
   return Art::named(clip, vPortrait ? "mcLoading_Portrait" : "mcLoading_Landscape");
@@ -160,7 +156,7 @@ Json MenuBuilder::loading(bool vPortrait) {
 
 Json MenuBuilder::map() {
   double height = mapHeight();
-  Json::Array kids = {Art::shape(Art::rect(0, 0, 1024, height), 0xdff3ff)};
+  Json::Array kids = {Art::shape(Art::rect(0, 0, 1024, height), Theme::MapSky)};
   // Where the units stand in a band: a winding road from left to right and back.
   const double ux[] = {170, 400, 630, 860};
   const double uy[] = {250, 175, 250, 175};
@@ -182,15 +178,17 @@ Json MenuBuilder::map() {
     // The level's sign and its video and audio buttons.
     kids.push_back(
         Art::shape(Art::roundRect(24, top + 24, 420, 64, 32), Art::darker(level.color, 0.35)));
-    kids.push_back(Art::shape(Art::roundRect(24, top + 18, 420, 64, 32), 0xffffff));
-    kids.push_back(Art::at(Art::text("Level " + std::to_string(level.number) + " · " + level.theme,
-                                     400, 50, {28, Art::darker(level.color, 0.55), true, "center"}),
-                           34, top + 26));
+    kids.push_back(Art::shape(Art::roundRect(24, top + 18, 420, 64, 32), Theme::White));
+    const std::string sign = "Level " + std::to_string(level.number) + " · " + level.theme;
+    const double signSize = TextFit::size(sign, 400, 28, 18);
+    kids.push_back(Art::at(Art::text(sign, 400, Art::lineHeight(signSize),
+                                     {signSize, Art::darker(level.color, 0.55), true, "center"}),
+                           34, top + 26 + (28 - signSize) / 2));
     std::string l = std::to_string(level.number);
-    kids.push_back(
-        iconButton("pbVideo_" + l, picture("Icon_Video", "🎬", 50), 464, top + 10, 80, 0xffffff));
-    kids.push_back(
-        iconButton("pbAudio_" + l, picture("Icon_Audio", "🎵", 50), 556, top + 10, 80, 0xffffff));
+    kids.push_back(iconButton("pbVideo_" + l, picture("Icon_Video", "🎬", 50), 464, top + 10, 80,
+                              Theme::White));
+    kids.push_back(iconButton("pbAudio_" + l, picture("Icon_Audio", "🎵", 50), 556, top + 10, 80,
+                              Theme::White));
   }
   // The road: white stepping stones between the units, in course order.
   for (std::size_t i = 0; i + 1 < road.size(); ++i) {
@@ -201,14 +199,15 @@ Json MenuBuilder::map() {
     for (int s = 1; s < steps; ++s) {
       double t = static_cast<double>(s) / steps;
       kids.push_back(
-          Art::shape(Art::circle(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, 8), 0xffffff, 0.85));
+          Art::shape(Art::circle(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, 8), Theme::White, 0.85));
     }
   }
-  int maxStars = 3 * static_cast<int>(mCourse.kinds.size());
-  int perRow = (maxStars + 1) / 2;
   std::size_t n = 0;
   for (const auto& level : mCourse.levels)
     for (const auto& unit : level.units) {
+      // Three stars for each of the unit's activities.
+      int maxStars = 3 * static_cast<int>(unit.kinds.size());
+      int perRow = (maxStars + 1) / 2;
       auto [cx, cy] = road[n++];
       std::string suffix = std::to_string(level.number) + "_" + std::to_string(unit.number);
       Art::ButtonLook b;
@@ -218,21 +217,21 @@ Json MenuBuilder::map() {
       b.picture = picture("Unit_" + std::to_string(unit.number), unit.words[0].emoji, 72);
       b.pictureSize = 72;
       b.text = unit.theme;
-      b.fontSize = unit.theme.size() > 12 ? 15 : 18;
+      b.fontSize = TextFit::size(unit.theme, b.width - 8, 18, 11);
       b.captionBelow = true;
       Json button = Art::button(*mModule, b);
       // A padlock on the disabled frames: the unit opens when the one before it is done.
       button["children"].array().push_back(
           Art::span(Art::at(Art::use(picture("Icon_Lock", "🔒", 44)), 92, -4), 4, 4));
       // The unit's number on a badge.
-      button["children"].array().push_back(Art::shape(Art::circle(18, 18, 20), 0xffffff));
+      button["children"].array().push_back(Art::shape(Art::circle(18, 18, 20), Theme::White));
       button["children"].array().push_back(
-          Art::at(Art::text(std::to_string(unit.number), 40, 30,
+          Art::at(Art::text(std::to_string(unit.number), 40, Art::lineHeight(20),
                             {20, Art::darker(level.color, 0.5), true, "center"}),
                   -2, 3));
       kids.push_back(Art::named(Art::at(std::move(button), cx - 68, cy - 68), "pbUnit_" + suffix));
       double w = perRow * 20 + 12;
-      Json::Array stars = {Art::shape(Art::roundRect(0, 0, w, 50, 16), 0xffffff, 0.8)};
+      Json::Array stars = {Art::shape(Art::roundRect(0, 0, w, 50, 16), Theme::White, 0.8)};
       for (auto& s : Art::stars(*mModule, maxStars, perRow, 6, 4, 18, 2, maxStars + 1))
         stars.push_back(s);
       Json starClip = Art::clip(maxStars + 1, std::move(stars));
@@ -240,7 +239,8 @@ Json MenuBuilder::map() {
       kids.push_back(
           Art::named(Art::at(std::move(starClip), cx - w / 2, cy + 78), "mcStar_" + suffix));
     }
-  kids.push_back(Art::at(Art::text(mCourse.title, 1024, 80, {56, Purple, true, "center"}), 0, 50));
+  kids.push_back(Art::at(
+      Art::text(mCourse.title, 1024, Art::lineHeight(56), {56, Purple, true, "center"}), 0, 50));
   Json clip = Art::clip(1, std::move(kids));
   // Placed at its lowest position: level 1 at the bottom of the screen.
   return Art::named(Art::at(std::move(clip), 0, 768 - height), "mcMap");
@@ -250,8 +250,7 @@ Json MenuBuilder::activityPopup() {
   auto units = mCourse.units();
   int frames = static_cast<int>(units.size());
   Json::Array labels;
-  Json::Array kids = {Art::shape(Art::rect(0, 0, 1024, 768), 0x2d2640, 0.45),
-                      panel(62, 100, 900, 540, Purple)};
+  Json::Array kids = {ArtPieces::veil(), ArtPieces::panel(62, 100, 900, 540, Purple)};
   for (int f = 1; f <= frames; ++f) {
     const CourseUnit& u = *units[static_cast<std::size_t>(f - 1)];
     labels.push_back(
@@ -261,10 +260,11 @@ Json MenuBuilder::activityPopup() {
         Art::at(Art::use(picture("Unit_" + std::to_string(u.number), u.words[0].emoji, 72)), 120,
                 134),
         f, f));
-    kids.push_back(Art::span(Art::at(Art::text("Unit " + std::to_string(u.number) + " · " + u.theme,
-                                               640, 60, {40, Purple, true, "left"}),
-                                     210, 142),
-                             f, f));
+    kids.push_back(
+        Art::span(Art::at(Art::text("Unit " + std::to_string(u.number) + " · " + u.theme, 640,
+                                    Art::lineHeight(40), {40, Purple, true, "left"}),
+                          210, 142),
+                  f, f));
     auto acts = mCourse.activitiesOf(u);
     double cw = 190, gap = 20;
     double left = 512 - (acts.size() * cw + (acts.size() - 1) * gap) / 2;
@@ -276,24 +276,24 @@ Json MenuBuilder::activityPopup() {
       b.height = 250;
       b.face = Art::lighter(Purple, 0.82);
       b.caption = Ink;
-      b.picture = picture("Kind_" + std::to_string(a.index), a.kind->icon, 130);
+      b.picture = picture("Kind_" + std::to_string(a.kind->number), a.kind->icon, 130);
       b.pictureSize = 130;
       b.text = a.kind->title;
-      b.fontSize = 26;
+      b.fontSize = TextFit::size(a.kind->title, cw - 8, 26, 16);
       b.captionBelow = true;
       kids.push_back(Art::span(
           Art::named(Art::at(Art::button(*mModule, b), x, 240), "pbActivity_" + a.id), f, f));
       // Score: frames 1 to 4 hold 0 to 3 stars, frame 5 a tick for an activity without score.
       Json::Array score = Art::stars(*mModule, 3, 3, 0, 0, 54, 4, 4);
       score.push_back(Art::span(Art::shape(Art::circle(85, 27, 27), Green), 5, 5));
-      score.push_back(Art::span(Art::shape(Art::tick(67, 10, 36), 0xffffff), 5, 5));
+      score.push_back(Art::span(Art::shape(Art::tick(67, 10, 36), Theme::White), 5, 5));
       Json sc = Art::clip(5, std::move(score));
       sc["loop"] = false;
       kids.push_back(
           Art::span(Art::named(Art::at(std::move(sc), x + 8, 520), "mcScore_" + a.id), f, f));
     }
   }
-  kids.push_back(iconButton("pbClose", picture("Icon_Close", "❌", 44), 884, 92, 84, 0xffffff));
+  kids.push_back(ArtPieces::closeButton(*mModule, mPictures, 884, 92));
   Json clip = Art::clip(frames, std::move(kids));
   clip["labels"] = labels;
   clip["loop"] = false;
@@ -302,8 +302,7 @@ Json MenuBuilder::activityPopup() {
 
 Json MenuBuilder::mediaPopup() {
   Json::Array labels;
-  Json::Array kids = {Art::shape(Art::rect(0, 0, 1024, 768), 0x2d2640, 0.45),
-                      panel(82, 90, 860, 600, Orange)};
+  Json::Array kids = {ArtPieces::veil(), ArtPieces::panel(82, 90, 860, 600, Orange)};
   int f = 0;
   for (const auto& level : mCourse.levels) {
     struct Page {
@@ -318,7 +317,8 @@ Json MenuBuilder::mediaPopup() {
       ++f;
       labels.push_back(Json::Object{{"name", page.label}, {"frame", f}});
       std::string title = (page.kind == "Video" ? "Videos · Level " : "Songs · Level ") + l;
-      kids.push_back(Art::span(Art::at(Art::text(title, 860, 60, Heading), 82, 112), f, f));
+      kids.push_back(
+          Art::span(Art::at(Art::text(title, 860, Art::lineHeight(40), Heading), 82, 112), f, f));
       for (int item = page.first; item <= page.last; ++item) {
         std::string m = mediaId(level.number, page.kind, item);
         double y = 200 + (item - page.first) * 130;
@@ -329,14 +329,15 @@ Json MenuBuilder::mediaPopup() {
                                                page.kind == "Video" ? "🎬" : "🎵", 50)),
                               140, y + 30),
                       f, f));
-        kids.push_back(Art::span(Art::at(Art::text(mediaTitle(level.theme, page.kind, item), 380,
-                                                   80, {26, Ink, true, "left"}),
-                                         206, y + 16),
-                                 f, f));
+        kids.push_back(
+            Art::span(Art::at(Art::text(mediaTitle(level.theme, page.kind, item), 380,
+                                        2 * Art::lineHeight(26) - 4, {26, Ink, true, "left"}),
+                              206, y + 16),
+                      f, f));
         Art::ButtonLook box;
         box.width = 100;
         box.height = 84;
-        box.face = 0xffffff;
+        box.face = Theme::White;
         box.picture = picture("Icon_Download", "📥", 50);
         box.pictureSize = 50;
         box.selected = 0xffe082;
@@ -346,9 +347,9 @@ Json MenuBuilder::mediaPopup() {
         kids.push_back(Art::span(
             iconButton("pbPlay_" + m, picture("Icon_Play", "▶️", 50), 712, y + 13, 84, Green),
             f, f));
-        kids.push_back(Art::span(
-            iconButton("pbStream_" + m, picture("Icon_Stream", "📡", 50), 808, y + 13, 84, 0x29b6f6),
-            f, f));
+        kids.push_back(Art::span(iconButton("pbStream_" + m, picture("Icon_Stream", "📡", 50), 808,
+                                            y + 13, 84, Theme::Sky),
+                                 f, f));
       }
       if (page.label == "Video_" + l)
         kids.push_back(Art::span(textButton("pbNext", "More ▶", 704, 600, 200, 70, Purple), f, f));
@@ -356,7 +357,7 @@ Json MenuBuilder::mediaPopup() {
         kids.push_back(Art::span(textButton("pbPrev", "◀ Back", 120, 600, 200, 70, Purple), f, f));
     }
   }
-  kids.push_back(iconButton("pbClose", picture("Icon_Close", "❌", 44), 880, 72, 84, 0xffffff));
+  kids.push_back(ArtPieces::closeButton(*mModule, mPictures, 880, 72));
   Json clip = Art::clip(f, std::move(kids));
   clip["labels"] = labels;
   clip["loop"] = false;
@@ -377,8 +378,7 @@ Json MenuBuilder::generalPopup() {
       {"Wifi", "📶", "Please connect to Wi-Fi to download or watch videos.", false},
       {"Stream", "📡", "Watch this video now over Wi-Fi?", false}};
   Json::Array labels;
-  Json::Array kids = {Art::shape(Art::rect(0, 0, 1024, 768), 0x2d2640, 0.45),
-                      panel(212, 200, 600, 360, Purple)};
+  Json::Array kids = {ArtPieces::veil(), ArtPieces::panel(212, 200, 600, 360, Purple)};
   int f = 0;
   for (const auto& q : qs) {
     ++f;
@@ -393,7 +393,7 @@ Json MenuBuilder::generalPopup() {
       kids.push_back(Art::span(textButton("pbOK", "OK", 412, 450, 200, 78, Green, 34), f, f));
     }
   }
-  kids.push_back(iconButton("pbClose", picture("Icon_Close", "❌", 44), 748, 176, 84, 0xffffff));
+  kids.push_back(ArtPieces::closeButton(*mModule, mPictures, 748, 176));
   Json clip = Art::clip(f, std::move(kids));
   clip["labels"] = labels;
   clip["loop"] = false;
@@ -408,7 +408,7 @@ Json MenuBuilder::videoScreen() {
   auto bigIcon = [&](const std::string& vName, const std::string& vEmoji) {
     std::string sym = "Big_" + vName;
     mModule->symbol(sym) =
-        Art::clip(1, {Art::shape(Art::circle(80, 80, 80), 0xffffff, 0.35),
+        Art::clip(1, {Art::shape(Art::circle(80, 80, 80), Theme::White, 0.35),
                       Art::at(Art::use(picture("Icon_" + vName, vEmoji, 100)), 30, 30)});
     Json c = Art::clip(12, Art::popIn(sym, 432, 225, 160, 160, 12));
     c["loop"] = false;
@@ -417,30 +417,33 @@ Json MenuBuilder::videoScreen() {
   kids.push_back(Art::named(bigIcon("BigPlay", "▶️"), "mcPlayAnimation"));
   kids.push_back(Art::named(bigIcon("BigPause", "⏸️"), "mcPauseAnimation"));
   Json::Array bar = {Art::shape(Art::roundRect(0, 0, 600, 24, 12), 0x5a5275)};
-  Json progress = Art::named(
-      Art::clip(1, {Art::shape(Art::roundRect(0, 0, 600, 24, 12), 0xffc933)}), "mcVideoProgress");
+  Json progress =
+      Art::named(Art::clip(1, {Art::shape(Art::roundRect(0, 0, 600, 24, 12), Theme::Gold)}),
+                 "mcVideoProgress");
   progress["scaleX"] = 0.0;
   bar.push_back(progress);
   Art::ButtonLook knob;
   knob.width = 44;
   knob.round = true;
-  knob.face = 0xffffff;
+  knob.face = Theme::White;
   bar.push_back(Art::named(Art::at(Art::button(*mModule, knob), -22, -10), "hsVideoDrag"));
   Art::ButtonLook track;
   track.width = 600;
   track.height = 44;
-  track.face = 0xffffff;
+  track.face = Theme::White;
   Json hot = Art::named(Art::at(Art::button(*mModule, track), 0, -10), "hsVideoProgress");
   hot["alpha"] = 0.01;
   bar.push_back(hot);
-  Art::TextLook time{26, 0xffffff, true, "center"};
+  Art::TextLook time{26, Theme::White, true, "center"};
   Json::Array control = {
       Art::shape(Art::roundRect(0, 0, 860, 90, 30), 0x3b3355),
-      Art::named(Art::at(Art::text("00:00", 100, 40, time), 10, 24), "tfPlayedTime"),
+      Art::named(Art::at(Art::text("00:00", 100, Art::lineHeight(26), time), 10, 24),
+                 "tfPlayedTime"),
       Art::named(Art::at(Art::clip(1, std::move(bar)), 130, 34), "mcVideoBar"),
-      Art::named(Art::at(Art::text("00:00", 100, 40, time), 750, 24), "tfLeftTime")};
+      Art::named(Art::at(Art::text("00:00", 100, Art::lineHeight(26), time), 750, 24),
+                 "tfLeftTime")};
   kids.push_back(Art::named(Art::at(Art::clip(1, std::move(control)), 82, 570), "mcVideoControl"));
-  kids.push_back(iconButton("pbClose", picture("Icon_Close", "❌", 44), 920, 14, 84, 0xffffff));
+  kids.push_back(ArtPieces::closeButton(*mModule, mPictures, 920, 14));
   return Art::named(Art::clip(1, std::move(kids)), "mcVideoPlayer");
 }
 
@@ -449,20 +452,20 @@ Json::Array MenuBuilder::field(const std::string& vName, const std::string& vLab
   bool password = vName.find("password") != std::string::npos;
   Json input = Art::named(Art::at(Art::input(vW - 24, 40, 26, password), vX + 12, vY + 34), vName);
   input["tabIndex"] = vTab;
-  return {Art::at(Art::text(vLabel, vW, 36, Label), vX + 6, vY - 8),
-          Art::shape(Art::roundRect(vX, vY + 28, vW, 52, 18), 0xffffff),
+  return {Art::at(Art::text(vLabel, vW, Art::lineHeight(22), Label), vX + 6, vY - 8),
+          Art::shape(Art::roundRect(vX, vY + 28, vW, 52, 18), Theme::White),
           Art::outline(Art::roundRect(vX, vY + 28, vW, 52, 18), Art::lighter(Purple, 0.3), 3),
           input};
 }
 
 Json MenuBuilder::countryGroup(double vX, double vY) {
   double w = 340;
-  Json::Array kids = {Art::at(Art::text("Country", w, 36, Label), 6, -8)};
+  Json::Array kids = {Art::at(Art::text("Country", w, Art::lineHeight(22), Label), 6, -8)};
   Art::ButtonLook drop;
   drop.width = w;
   drop.height = 52;
   drop.radius = 18;
-  drop.face = 0xffffff;
+  drop.face = Theme::White;
   drop.caption = Purple;
   Json dropButton = Art::named(Art::at(Art::button(*mModule, drop), 0, 28), "pbDroplist");
   dropButton["children"].array().push_back(
@@ -476,7 +479,7 @@ Json MenuBuilder::countryGroup(double vX, double vY) {
   trackLook.width = barW;
   trackLook.height = viewH;
   trackLook.radius = 18;
-  trackLook.face = 0xe0dcec;
+  trackLook.face = Theme::Mist;
   Art::ButtonLook thumbLook;
   thumbLook.width = barW;
   thumbLook.height = 70;
@@ -489,19 +492,20 @@ Json MenuBuilder::countryGroup(double vX, double vY) {
                  "xVScrollBar");
   Json view = Art::named(Art::clip(1, {}), "xView");
   Json base =
-      Art::named(Art::clip(1, {Art::shape(Art::roundRect(0, 0, w, viewH, 16), 0xffffff),
+      Art::named(Art::clip(1, {Art::shape(Art::roundRect(0, 0, w, viewH, 16), Theme::White),
                                Art::outline(Art::roundRect(0, 0, w, viewH, 16), Purple, 3)}),
                  "xBase");
   Json scroll = Art::named(Art::clip(1, {base, view, bar}), "svContent");
   Json::Array entries;
   double y = 0;
   for (const auto& c : mCourse.countries) {
-    Json t =
-        Art::named(Art::at(Art::text(c.name, w - barW - 24, 40, {26, Ink, false, "left"}), 12, y),
-                   "ctOption_" + std::to_string(c.id));
+    Json t = Art::named(
+        Art::at(Art::text(c.name, w - barW - 24, Art::lineHeight(26), {26, Ink, false, "left"}), 12,
+                y),
+        "ctOption_" + std::to_string(c.id));
     t.object().erase("mouseEnabled");
     entries.push_back(t);
-    y += 44;
+    y += Art::lineHeight(26);
   }
   Json content = Art::named(Art::clip(1, std::move(entries)), "mcContent");
   Json list = Art::named(Art::at(Art::clip(1, {scroll, content}), 0, 84), "mcDroplist");
@@ -545,7 +549,7 @@ Json MenuBuilder::keyboard() {
       b.width = keyW + (key.units - 1) * pitch;
       b.height = keyH;
       b.radius = 12;
-      b.face = key.units > 1 || key.name.size() > 1 ? 0xb39ddb : 0xffffff;
+      b.face = key.units > 1 || key.name.size() > 1 ? 0xb39ddb : Theme::White;
       b.caption = Ink;
       b.text = key.caption;
       b.fontSize = key.caption.size() > 2 ? 22 : 28;
@@ -568,7 +572,7 @@ Json MenuBuilder::keyboard() {
 }
 
 Json MenuBuilder::hintBox() {
-  Json::Array kids = {panel(0, 0, 460, 250, 0xffb300)};
+  Json::Array kids = {ArtPieces::panel(0, 0, 460, 250, 0xffb300)};
   const char* hints[] = {"Your password needs at least 8 letters or numbers.",
                          "Use the e-mail address you check every day."};
   for (int h = 1; h <= 2; ++h)
@@ -588,13 +592,13 @@ Json MenuBuilder::forms() {
   Json::Array kids = {
       Art::shape(Art::rect(0, 0, 1024, 768), 0xe8f6ff),
       Art::shape("M0 600 C250 560 500 640 760 600 C880 580 960 600 1024 590 V768 H0 Z", 0xbfe9a8),
-      panel(92, 14, 840, 448, Purple)};
+      ArtPieces::panel(92, 14, 840, 448, Purple)};
   auto at = [&](Json c, int f) { kids.push_back(Art::span(std::move(c), f, f)); };
   auto all = [&](const Json::Array& cs, int f) {
     for (const auto& c : cs) at(c, f);
   };
   auto title = [&](const std::string& t, int f) {
-    at(Art::at(Art::text(t, 840, 60, Heading), 92, 34), f);
+    at(Art::at(Art::text(t, 840, Art::lineHeight(40), Heading), 92, 34), f);
   };
   auto hint = [&](int n, double x, double y, int f) {
     Art::ButtonLook b;
@@ -608,7 +612,9 @@ Json MenuBuilder::forms() {
     at(Art::named(Art::at(Art::button(*mModule, b), x, y), "pbHint_" + std::to_string(n)), f);
   };
   auto link = [&](const std::string& form, const std::string& text, double x, double y, double w,
-                  int f) { at(textButton("pbForm_" + form, text, x, y, w, 56, 0x29b6f6, 24), f); };
+                  int f) {
+    at(textButton("pbForm_" + form, text, x, y, w, 56, Theme::Sky, 24), f);
+  };
   for (const auto& ff : formFrames()) {
     labels.push_back(Json::Object{{"name", ff.label}, {"frame", ff.frame}});
     std::string form = ff.label;
@@ -649,7 +655,8 @@ Json MenuBuilder::forms() {
       link("SignIn", "Sign in", 382, 370, 260, f);
     } else if (form == "ForgetPassword") {
       title("Forgot your password?", f);
-      at(Art::at(Art::text("Type your e-mail and we will send you a new password.", 700, 80, Body),
+      at(Art::at(Art::text("Type your e-mail and we will send you a new password.", 700,
+                           2 * Art::lineHeight(28) - 4, Body),
                  162, 96),
          f);
       all(field("tfInput_email", "E-mail", 272, 180, 480, 1), f);
@@ -705,7 +712,7 @@ ModuleFile MenuBuilder::build() {
                         0.42,
                         0.16};
   m.addSound("BGM.mp3", mSounds.music(tune, 4));
-  Json::Array kids = {Art::shape(Art::rect(0, 0, 1024, 768), 0xdff3ff),
+  Json::Array kids = {Art::shape(Art::rect(0, 0, 1024, 768), Theme::MapSky),
                       map(),
                       textButton("pbSignOut", "Sign out", 866, 12, 146, 60, Purple, 26),
                       activityPopup(),

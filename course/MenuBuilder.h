@@ -39,7 +39,6 @@ class MenuBuilder {
                   double vW, double vH, unsigned vFace, double vFont = 30);
   Json iconButton(const std::string& vName, const std::string& vPicture, double vX, double vY,
                   double vSize, unsigned vFace);
-  Json panel(double vX, double vY, double vW, double vH, unsigned vColor) const;
   Json errorBox(double vX, double vY);
 
   Json launch();

@@ -8,6 +8,7 @@
 #include "Art.h"
 #include "Error.h"
 #include "FileCache.h"
+#include "Theme.h"
 
 namespace fs = std::filesystem;
 
@@ -39,8 +40,8 @@ void ModuleFile::addCursors() {
   // every background.
   auto cursor = [&](const std::string& vName, const std::string& vPath, double vX, double vY) {
     std::string drawing = vName + "_Shape";
-    Json edge = Art::outline(vPath, 0xffffff, 3);
-    Json fill = Art::shape(vPath, 0x3b3355);
+    Json edge = Art::outline(vPath, Theme::White, 3);
+    Json fill = Art::shape(vPath, Theme::Ink);
     mSymbols[drawing] = Art::clip(1, {edge, fill});
     mSymbols[vName] =
         Json::Object{{"type", "cursor"}, {"symbol", drawing}, {"hotX", vX}, {"hotY", vY}};

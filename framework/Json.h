@@ -13,6 +13,10 @@ class Json {
  public:
   using Array = std::vector<Json>;
   using Object = std::map<std::string, Json>;
+  // The deepest nesting of arrays and objects that parse accepts: far beyond any answer or
+  // stored list, and shallow enough that the values' own recursion (copy, compare, write,
+  // destroy) stays a small part of the stack.
+  static constexpr int MaxDepth = 256;
 
   Json() = default;
   Json(std::nullptr_t) {}
@@ -25,7 +29,8 @@ class Json {
   Json(Array v) : mValue(std::make_shared<Array>(std::move(v))) {}
   Json(Object v) : mValue(std::make_shared<Object>(std::move(v))) {}
 
-  // Throws Error with the place of the fault when vText is not JSON.
+  // Throws Error with the place of the fault when vText is not JSON or nests deeper than
+  // MaxDepth.
   static Json parse(const std::string& vText);
   std::string dump() const;
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Error.h"
+#include "ResultList.h"
 #include "cAES128.h"
 #include "cSHA256.h"
 
@@ -43,13 +44,6 @@ bool isChildList(const Json& v) {
   if (!v.isArray()) return false;
   for (const auto& c : v.asArray())
     if (!wholeNumber(c["id"]) || !c["full_name"].isString()) return false;
-  return true;
-}
-
-bool isResultList(const Json& v) {
-  if (!v.isArray()) return false;
-  for (const auto& e : v.asArray())
-    if (!e["guid"].isString()) return false;
   return true;
 }
 
@@ -188,6 +182,11 @@ void cConnect::fSignOut() {
   mPassword.reset();
   mChildId = 0;
   mSignedIn = false;
+  // A call still pending belonged to the parent who left: its answer is dropped, not kept under
+  // keys of nobody.
+  mTarget = nullptr;
+  mCommand.clear();
+  xHeld = false;
 }
 
 // ---- the call and its answer ----
@@ -203,6 +202,12 @@ void cConnect::fCall(cObject* vTarget, const std::string& vSignal, const std::st
            {"parent_id", std::to_string(mParentId)},
            {"Command", vCommand}};
   xData.insert(xData.end(), vFields.begin(), vFields.end());
+  // A call that takes over from one still on the wire goes out when that one's answer is in:
+  // the answers carry nothing that tells them apart, and the old one must not pass for it.
+  if (xOnTheWire) {
+    xHeld = true;
+    return;
+  }
   fStamp();
   fPost();
 }
@@ -216,20 +221,28 @@ void cConnect::fStamp() {
 }
 
 void cConnect::fPost() {
+  xOnTheWire = true;
   cSys::fStartURLLoader(this, "", Signal_Connect, mUrl, false, "", xData);
 }
 
 bool cConnect::fOnSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) {
-  // An answer with no call pending belongs to nobody; it is dropped.
-  if (vSignal == Signal_Connect) {
-    if (!mCommand.empty()) fOnAnswer(vData.asText());
+  const bool answer = vSignal == Signal_Connect, failure = vSignal == Signal_Connect + "-ERROR";
+  if (!answer && !failure) return cObject::fOnSignal(vTarget, vSignal, vData);
+  xOnTheWire = false;
+  // The answer of a call that another took over is dropped, and the held call goes out.
+  if (xHeld) {
+    xHeld = false;
+    fStamp();
+    fPost();
     return false;
   }
-  if (vSignal == Signal_Connect + "-ERROR") {
-    if (!mCommand.empty()) fAnswer(mSignal + "Error", vData);
-    return false;
-  }
-  return cObject::fOnSignal(vTarget, vSignal, vData);
+  // An answer with no call pending belongs to nobody; it is dropped too.
+  if (mCommand.empty()) return false;
+  if (answer)
+    fOnAnswer(vData.asText());
+  else
+    fAnswer(mSignal + "Error", vData);
+  return false;
 }
 
 void cConnect::fOnAnswer(const std::string& vText) {
@@ -256,6 +269,8 @@ void cConnect::fOnAnswer(const std::string& vText) {
       fRefuse("holds no usable result", vText);
       return;
     }
+    // The caller goes on with the list the device now keeps.
+    if (mCommand == "ResultSync") answer["result"] = mResult;
   } else if (status == "fail") {
     if (result["msg"].isString()) cSys::fSetMessage(result["msg"].asString(), 5000);
     auto code = wholeNumber(result["error_code"]);
@@ -315,9 +330,11 @@ bool cConnect::fStoreSuccess(const Json& vResult) {
     cSys::fSetData(fParentKey("xChildList_"), mChildList);
     cSys::fSetData(fKey("xSignedIn"), true);
   } else if (mCommand == "ResultSync") {
-    if (!isResultList(vResult)) return false;
+    if (!ResultList::fIsList(vResult)) return false;
     cSys::fSetData(fParentKey("xChildId_"), mChildId);
-    mResult = vResult;
+    // The service's word joins what the device holds: a list it answered from an older copy, or
+    // before it received the device's latest results, takes nothing away.
+    mResult = ResultList::fMerge(cSys::fGetData(fChildKey("xResult_")), vResult);
     cSys::fSetData(fChildKey("xResult_"), mResult);
   } else if (mCommand == "RetrieveGameAccessData") {
     if (!isGameAccessData(vResult)) return false;

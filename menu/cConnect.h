@@ -100,4 +100,7 @@ class cConnect : public cObject {
   FormFields xData;
   std::string xNewPassword;
   int xTimeSyncs = 0;
+  // A request is out and its answer not in yet; the pending call waits to be posted after it.
+  bool xOnTheWire = false;
+  bool xHeld = false;
 };

@@ -117,7 +117,12 @@ void cOvan_Menu::fOnDone() {
   } else if (mState == State_CheckActivity) {
     pState(State_GoMap);
   } else if (mState == State_GoMap) {
-    mConnect->fGetVersion(this, "Get_Version");
+    if (mSync.empty()) {
+      mConnect->fGetVersion(this, "Get_Version");
+    } else {
+      xVersionOwed = true;
+      pState(State_Idle);
+    }
   } else {
     pState(State_Idle);
   }
@@ -152,10 +157,12 @@ bool cOvan_Menu::fOnSignal(cObject* vTarget, const std::string& vSignal, const V
   } else if (vSignal == Signal_Service) {
     fOnService(answer);
   } else if (vSignal == Signal_ServiceFailed) {
+    fDropSync();
     fOnServiceFailed(answer);
   } else if (vSignal == Signal_ServiceError) {
     fOnServiceError();
   } else if (vSignal == cConnect::Signal_UpdatePassword) {
+    fDropSync();
     fGoForm("ChangePassword");
   } else if (vSignal == ActivityExchange::Signal_Module_Ready) {
     mGameModule = vData.asObject();
@@ -169,20 +176,16 @@ bool cOvan_Menu::fOnSignal(cObject* vTarget, const std::string& vSignal, const V
     fPlayResult();
   } else if (vSignal == "New_AccessDataFailed" || vSignal == "New_AccessDataError") {
     fPlayResult();
-  } else if (vSignal == "OfflineResultSync" || vSignal == "OfflineResultSyncFailed" ||
-             vSignal == "OfflineResultSyncError") {
-    mConnect->fUpdateGameAccessData(this, "OfflineAccessDataSync", fAccessLevel(), fAccessUnit());
-  } else if (vSignal == "OfflineAccessDataSync") {
-    if (answer["result"].isObject()) mGameAccessData = answer["result"];
-    pState(State_CheckActivity);
-  } else if (vSignal == "OfflineAccessDataSyncFailed" || vSignal == "OfflineAccessDataSyncError") {
-    pState(State_CheckActivity);
+  } else if (cString::fIsPrefix(vSignal, Sync_Results) ||
+             cString::fIsPrefix(vSignal, Sync_AccessData)) {
+    fOnSyncStep(vSignal, answer);
   } else if (vSignal == ActivityExchange::Signal_End_Module) {
     fOnEndModule(vData);
   } else if (vSignal == "Get_Version") {
     fCheckVersion(answer);
   } else if (vSignal == "Get_VersionFailed" || vSignal == "Get_VersionError") {
-    pState(State_Idle);
+    // A check that followed the sync finds the child somewhere else on the menu, or playing.
+    if (mState == State_GoMap) pState(State_Idle);
   } else {
     return cModule::fOnSignal(vTarget, vSignal, vData);
   }
@@ -233,6 +236,11 @@ void cOvan_Menu::fCheckZip() {
 }
 
 void cOvan_Menu::fUnzip() {
+  // A setting that is no whole number leaves the archive's default bound.
+  const std::string ratio = cSys::fGetSetting("unpack-ratio");
+  if (!ratio.empty() && ratio.find_first_not_of("0123456789") == std::string::npos &&
+      ratio.size() < 10)
+    cZip::pUnpackRatio(std::stoull(ratio));
   if (std::filesystem::is_regular_file(fExpansionFile()))
     cZip::fExpansionUnpack(cSys::fGetSetting("home"), cSys::pStorage(), ProjectName, VersionCode);
   cSys::fDispatch(this, Signal_Done);
@@ -398,6 +406,7 @@ void cOvan_Menu::fShowPopup(const std::string& vLabel) {
 }
 
 void cOvan_Menu::fSignOut() {
+  fDropSync();
   mConnect->fSignOut();
   mParentID = 0;
   mChildID = 0;

@@ -102,6 +102,16 @@ class cOvan_Menu : public cModule, public Stateful {
   std::int32_t mUnlocked = 40;
   std::string mVersion = "1.4.0";
 
+  // The sync behind the map at a signed-in start: the answer it waits for, Sync_Results then
+  // Sync_AccessData, or empty when none runs. The map does not wait for it.
+  static inline const std::string Sync_Results = "OfflineResultSync";
+  static inline const std::string Sync_AccessData = "OfflineAccessDataSync";
+  std::string mSync;
+  // A step of the sync found no service: told once the sync ends.
+  bool xSyncFailed = false;
+  // The map came while the sync ran: the version check follows the sync.
+  bool xVersionOwed = false;
+
   std::string mCurrForm;
   std::string mWebService;
   FormFields mPOSTData;
@@ -156,6 +166,9 @@ class cOvan_Menu : public cModule, public Stateful {
   void fPickChild(std::size_t vIndex);
   void fOnPlayService(const Json& vResult);
   void fStartFromDevice();
+  void fOnSyncStep(const std::string& vSignal, const Json& vAnswer);
+  // A call the child's play needs takes the client over: the sync's answers will not come.
+  void fDropSync();
   void fLoadActivity();
   // An activity that could not start or ended on a fault: the trace names it and the fault, the
   // child is told kindly and stays with the unit's pop-up over the map.

@@ -15,6 +15,9 @@
 
 namespace {
 constexpr int kLastUnit = 41;
+// The sync status when the start's sync found no service.
+const std::string kSyncFailed =
+    "Could not reach the Server. \nThe results are kept on this device and sent later.";
 }  // namespace
 
 // ---- helpers ----
@@ -120,8 +123,36 @@ void cOvan_Menu::fOnPlayService(const Json& vResult) {
   }
 }
 
+// The map with the stored results comes at once; the results and the progress played offline
+// go to the service behind it, and a service that does not answer costs the child no wait.
 void cOvan_Menu::fStartFromDevice() {
-  mConnect->fResultSync(this, "OfflineResultSync", mChildID, mResult);
+  mSync = Sync_Results;
+  xSyncFailed = false;
+  mConnect->fResultSync(this, mSync, mChildID, mResult);
+  pState(State_CheckActivity);
+}
+
+void cOvan_Menu::fOnSyncStep(const std::string& vSignal, const Json& vAnswer) {
+  if (mSync.empty() || !cString::fIsPrefix(vSignal, mSync)) return;
+  const std::string outcome = vSignal.substr(mSync.size());
+  if (outcome == "Error") xSyncFailed = true;
+  if (mSync == Sync_Results) {
+    mSync = Sync_AccessData;
+    mConnect->fUpdateGameAccessData(this, mSync, fAccessLevel(), fAccessUnit());
+    return;
+  }
+  if (outcome.empty() && vAnswer["result"].isObject()) mGameAccessData = vAnswer["result"];
+  mSync.clear();
+  if (xSyncFailed) cSys::fSetMessage(kSyncFailed, 5000);
+  if (xVersionOwed) {
+    xVersionOwed = false;
+    mConnect->fGetVersion(this, "Get_Version");
+  }
+}
+
+void cOvan_Menu::fDropSync() {
+  mSync.clear();
+  xVersionOwed = false;
 }
 
 // ---- launching an activity ----
@@ -162,6 +193,7 @@ void cOvan_Menu::fOnResult(const ResultRecord& vRecord) {
   entry["percent"] = Json(vRecord.vPercent);
   entry["timestamp"] = Json(vRecord.vTimeStamp);
   entry["star"] = Json(vRecord.vStars);
+  fDropSync();
   mConnect->fResultSync(this, "New_Result", mChildID, mResult);
 }
 
@@ -261,5 +293,5 @@ void cOvan_Menu::fCheckVersion(const Json& vAnswer) {
   auto mine = fVersionNumber(mVersion);
   auto theirs = fVersionNumber(vAnswer["result"]["version"].asString());
   if (mine && theirs && *mine < *theirs) fShowPopup("Update");
-  pState(State_Idle);
+  if (mState == State_GoMap) pState(State_Idle);
 }

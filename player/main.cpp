@@ -37,7 +37,8 @@ const char* kUsage = R"(usage: ovan [options]
   --settings FILE     read the settings from FILE (default ~/.config/ovan/settings.ini)
   --KEY VALUE         any setting: endpoint, media-url, shared-key, storage, home, platform,
                       screen (WxH), fullscreen (1 or 0), test-prefix, print-to (a PDF file
-                      instead of the printer)
+                      instead of the printer), unpack-ratio (how many times its size the
+                      expansion archive may unpack to, 200)
 In a window, F11 switches between full screen and a window; the choice is written back into the
 settings file (fullscreen) for the next start.
 )";

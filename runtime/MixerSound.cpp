@@ -115,7 +115,13 @@ int MixerSound::play(const std::string& vFile) {
   auto it = mChunks.find(vFile);
   if (it == mChunks.end()) {
     Mix_Chunk* c = Mix_LoadWAV(vFile.c_str());
-    if (!c) return -1;
+    if (!c) {
+      // The sound keeps its timed end in silence; the log names the file once.
+      Runtime& rt = Runtime::get();
+      if (mUnplayable.insert(vFile).second && rt.started())
+        rt.trace("sound " + vFile + " cannot be played: " + Mix_GetError());
+      return -1;
+    }
     it = mChunks.emplace(vFile, Loaded{c, 0}).first;
   }
   // The channel is chosen and noted first: a short sound may end before Mix_PlayChannel returns,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ class MixerSound final : public SoundBackend {
   int playStreamed(const std::string& vFile);
 
   std::map<std::string, Loaded> mChunks;
+  // Files the mixer could not decode, told once each.
+  std::set<std::string> mUnplayable;
   std::mutex mLock;                 // guards mPlaying and mDone against the audio thread
   std::map<int, Playing> mPlaying;  // by channel
   std::vector<Playing> mDone;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "Error.h"
@@ -33,6 +34,88 @@ std::string escapePointer(const std::string& s) {
   return out;
 }
 
+// Builds the document from the parser's events on a stack of its own, so that no file, however
+// deep, can overflow the program's stack; it knows at every event the JSON pointer of the value
+// being read, so that a fault of the text itself is reported with its place too.
+class DocumentBuilder : public nlohmann::json_sax<json> {
+ public:
+  json take() { return std::move(mResult); }
+
+  bool null() override { return add(json()); }
+  bool boolean(bool v) override { return add(json(v)); }
+  bool number_integer(number_integer_t v) override { return add(json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return add(json(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return add(json(v)); }
+  bool string(string_t& v) override { return add(json(std::move(v))); }
+  bool binary(binary_t& v) override { return add(json(std::move(v))); }
+  bool start_object(std::size_t) override { return open(json::object()); }
+  bool key(string_t& v) override {
+    mOpen.back().key = std::move(v);
+    mOpen.back().hasKey = true;
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(json::array()); }
+  bool end_array() override { return close(); }
+
+  bool parse_error(std::size_t vByte, const std::string&,
+                   const nlohmann::detail::exception& e) override {
+    // 406: a number beyond the range of a double, which the library reports apart.
+    std::string what = e.id == 406 ? "number out of range" : "not JSON";
+    throw Fault(pointer(), what + " at byte " + std::to_string(vByte));
+  }
+
+ private:
+  struct Open {
+    json value;
+    std::string key;
+    bool hasKey = false;
+  };
+
+  std::string pointer() const {
+    std::string out;
+    for (const auto& o : mOpen) {
+      if (o.value.is_array())
+        out += "/" + std::to_string(o.value.size());
+      else if (o.hasKey)
+        out += "/" + escapePointer(o.key);
+    }
+    return out;
+  }
+
+  bool open(json vContainer) {
+    if (mOpen.size() >= static_cast<std::size_t>(ModuleLoader::MaxNesting))
+      throw Fault(pointer(), "the text nests deeper than " +
+                                 std::to_string(ModuleLoader::MaxNesting) + " levels");
+    mOpen.push_back({std::move(vContainer), {}, false});
+    return true;
+  }
+
+  bool close() {
+    json done = std::move(mOpen.back().value);
+    mOpen.pop_back();
+    return add(std::move(done));
+  }
+
+  bool add(json v) {
+    if (mOpen.empty()) {
+      mResult = std::move(v);
+      return true;
+    }
+    Open& in = mOpen.back();
+    if (in.value.is_array()) {
+      in.value.get_ref<json::array_t&>().push_back(std::move(v));
+    } else {
+      in.value.get_ref<json::object_t&>().insert_or_assign(std::move(in.key), std::move(v));
+      in.hasKey = false;
+    }
+    return true;
+  }
+
+  std::vector<Open> mOpen;
+  json mResult;
+};
+
 // An asset path inside the module's folder: relative, no "..", no backslash, no drive letter.
 bool safeRelative(const std::string& p) {
   if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos ||
@@ -46,6 +129,14 @@ bool safeRelative(const std::string& p) {
 class Reader {
  public:
   Reader(ModuleData& vModule) : mModule(vModule) {}
+  // The symbols of a refused file may hold each other, or form a long chain: their links go
+  // first, so that each is freed on its own and none is left holding another.
+  ~Reader() {
+    if (!mRead)
+      for (auto& [name, s] : mSymbols) s->children.clear();
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
   void read(const json& doc) {
     if (!doc.is_object()) throw Fault("", "a module file must hold a JSON object");
@@ -78,7 +169,9 @@ class Reader {
     auto root = mSymbols[mModule.rootName];
     if (root->type != Symbol::Type::Clip && root->type != Symbol::Type::Container)
       throw Fault("/root", "the root must be a clip");
+    for (const auto& [name, s] : mSymbols) checkNesting(*s);
     for (auto& [name, s] : mSymbols) mModule.symbols[name] = s;
+    mRead = true;
   }
 
  private:
@@ -131,16 +224,39 @@ class Reader {
     return {number(o, "x", at, -1e6, 1e6, 0), number(o, "y", at, -1e6, 1e6, 0),
             number(o, "width", at, 0, 1e6, 0), number(o, "height", at, 0, 1e6, 0)};
   }
+  // The asset's path in the module's folder. A symbolic link on the way, to a file or a folder,
+  // is followed and must end inside the folder too.
   std::string asset(const json& o, const std::string& at) {
     std::string f = text(o, "file", at, "");
     if (f.empty()) throw Fault(at + "/file", "the asset file is missing");
-    if (!safeRelative(f))
-      throw Fault(at + "/file", "asset path \"" + f + "\" leads outside the module's folder");
-    return (fs::path(mModule.folder) / f).string();
+    auto outside = [&] {
+      return Fault(at + "/file", "asset path \"" + f + "\" leads outside the module's folder");
+    };
+    if (!safeRelative(f)) throw outside();
+    fs::path full = fs::path(mModule.folder) / f;
+    // Without ".." the path leaves the folder only through a link on its way; most have none,
+    // and then one look at each part is all it costs.
+    std::error_code ec;
+    fs::path step = mModule.folder;
+    bool linked = false;
+    for (const auto& part : fs::path(f)) {
+      step /= part;
+      fs::file_status st = fs::symlink_status(step, ec);
+      if (ec || !fs::exists(st)) break;
+      if ((linked = fs::is_symlink(st))) break;
+    }
+    if (!linked) return full.string();
+    if (mFolder.empty()) mFolder = fs::weakly_canonical(fs::path(mModule.folder), ec);
+    fs::path real = ec ? fs::path() : fs::weakly_canonical(full, ec);
+    if (ec) throw Fault(at + "/file", "asset path \"" + f + "\" cannot be read: " + ec.message());
+    fs::path rel = real.lexically_relative(mFolder);
+    if (rel.empty() || *rel.begin() == "..") throw outside();
+    return full.string();
   }
 
   void readSymbol(Symbol& s, const json& def, const std::string& at) {
     const auto& o = object(def, at);
+    mAt[&s] = at;
     static const std::pair<const char*, Symbol::Type> kTypes[] = {
         {"clip", Symbol::Type::Clip},   {"container", Symbol::Type::Container},
         {"shape", Symbol::Type::Shape}, {"bitmap", Symbol::Type::Bitmap},
@@ -315,8 +431,13 @@ class Reader {
     }
     if (!p.symbol) {
       if (!o.contains("type")) throw Fault(at, "a child needs a symbol or a type");
+      if (mInlineDepth == ModuleLoader::MaxDepth)
+        throw Fault(
+            at, "children nest deeper than " + std::to_string(ModuleLoader::MaxDepth) + " levels");
       auto inl = std::make_shared<Symbol>();
+      ++mInlineDepth;
       readSymbol(*inl, o, at);
+      --mInlineDepth;
       p.symbol = inl;
     }
     if (p.symbol->type == Symbol::Type::Sound || p.symbol->type == Symbol::Type::Cursor)
@@ -326,8 +447,90 @@ class Reader {
     return p;
   }
 
+  // What a symbol draws inside it: its children's symbols, and a cursor's picture.
+  std::vector<const Symbol*> drawn(const Symbol& s) const {
+    std::vector<const Symbol*> out;
+    for (const auto& c : s.children) out.push_back(c.symbol.get());
+    if (s.type == Symbol::Type::Cursor) out.push_back(mSymbols.at(s.cursorSymbol).get());
+    return out;
+  }
+
+  // The place in the file where vFrom draws its vIndex-th symbol: the child's "symbol" field, the
+  // inline child itself, or a cursor's "symbol".
+  std::string drawnAt(const Symbol& vFrom, std::size_t vIndex) const {
+    const std::string& at = mAt.at(&vFrom);
+    if (vIndex == vFrom.children.size()) return at + "/symbol";
+    const Symbol* child = vFrom.children[vIndex].symbol.get();
+    auto named = mSymbols.find(child->name);
+    if (named == mSymbols.end() || named->second.get() != child) return mAt.at(child);
+    return at + "/children/" + std::to_string(vIndex) + "/symbol";
+  }
+
+  // A walk over what vStart draws, on a stack of its own: a symbol that draws itself through any
+  // number of others would never end, and one nested too deep would end the program's stack
+  // when it is shown. Each symbol is walked once; its height is kept for the walks after.
+  void checkNesting(const Symbol& vStart) {
+    struct Step {
+      const Symbol* symbol;
+      std::vector<const Symbol*> next;
+      std::size_t index = 0;
+      int height = 1;
+    };
+    if (mHeight.count(&vStart)) return;
+    std::vector<Step> path{{&vStart, drawn(vStart)}};
+    std::set<const Symbol*> onPath{&vStart};
+    auto tooDeep = [&](const Step& vFrom) {
+      return Fault(
+          drawnAt(*vFrom.symbol, vFrom.index - 1),
+          "symbols nest deeper than " + std::to_string(ModuleLoader::MaxDepth) + " levels");
+    };
+    while (!path.empty()) {
+      Step& top = path.back();
+      if (top.index == top.next.size()) {
+        int height = top.height;
+        mHeight[top.symbol] = height;
+        onPath.erase(top.symbol);
+        path.pop_back();
+        if (!path.empty()) path.back().height = std::max(path.back().height, height + 1);
+        continue;
+      }
+      const Symbol* next = top.next[top.index++];
+      if (onPath.count(next)) throw cycle(path, next);
+      if (auto known = mHeight.find(next); known != mHeight.end()) {
+        top.height = std::max(top.height, known->second + 1);
+        if (path.size() - 1 + static_cast<std::size_t>(top.height) >
+            static_cast<std::size_t>(ModuleLoader::MaxDepth))
+          throw tooDeep(top);
+        continue;
+      }
+      if (path.size() == static_cast<std::size_t>(ModuleLoader::MaxDepth)) throw tooDeep(top);
+      onPath.insert(next);
+      path.push_back({next, drawn(*next)});
+    }
+  }
+
+  template <class Path>
+  Fault cycle(const Path& vPath, const Symbol* vAgain) const {
+    std::string names;
+    bool in = false;
+    for (const auto& step : vPath) {
+      in = in || step.symbol == vAgain;
+      if (in && !step.symbol->name.empty()) names += "\"" + step.symbol->name + "\" holds ";
+    }
+    names += "\"" + vAgain->name + "\"";
+    const auto& last = vPath.back();
+    return Fault(drawnAt(*last.symbol, last.index - 1), "a symbol holds itself: " + names);
+  }
+
   ModuleData& mModule;
   std::map<std::string, std::shared_ptr<Symbol>> mSymbols;
+  // Where each symbol, named or inline, is defined in the file.
+  std::map<const Symbol*, std::string> mAt;
+  std::map<const Symbol*, int> mHeight;
+  int mInlineDepth = 0;
+  bool mRead = false;
+  // The module's folder with its links resolved, once per file.
+  fs::path mFolder;
 };
 
 }  // namespace
@@ -359,17 +562,14 @@ std::shared_ptr<ModuleData> ModuleLoader::parse(const std::string& vText, const 
   auto module = std::make_shared<ModuleData>();
   module->url = vUrl;
   module->folder = vFolder;
-  json doc;
   try {
-    doc = json::parse(vText);
-  } catch (const json::parse_error& e) {
-    throw Error("module " + vUrl + ": not JSON at byte " + std::to_string(e.byte) +
-                " (pointer \"\")");
-  }
-  try {
-    Reader(*module).read(doc);
+    DocumentBuilder builder;
+    json::sax_parse(vText, &builder);
+    Reader(*module).read(builder.take());
   } catch (const Fault& f) {
     throw Error("module " + vUrl + " at \"" + f.pointer + "\": " + f.what());
+  } catch (const json::exception& e) {
+    throw Error("module " + vUrl + " at \"\": " + e.what());
   }
   return module;
 }

@@ -12,6 +12,11 @@ class ModuleLoader {
  public:
   static constexpr const char* Extension = ".ovm";
   static constexpr int Version = 1;
+  // How deep children may nest, by name or inline: far beyond any artwork, and shallow enough
+  // for the display tree's own walks.
+  static constexpr int MaxDepth = 100;
+  // How deep the file's text may nest: the children of MaxDepth levels and their fields.
+  static constexpr int MaxNesting = 2 * MaxDepth + 16;
 
   explicit ModuleLoader(std::string vCourseFolder) : mCourseFolder(std::move(vCourseFolder)) {}
 

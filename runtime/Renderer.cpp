@@ -262,8 +262,12 @@ cairo_surface_t* Renderer::bitmap(const std::string& vFile) {
   // frames that are never shown together.
   cairo_surface_t* s = cairo_image_surface_create_from_png(vFile.c_str());
   Bitmap b;
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    // A picture that does not read draws nothing; the module checker reports such files.
+  if (cairo_status_t status = cairo_surface_status(s); status != CAIRO_STATUS_SUCCESS) {
+    // A picture that does not read draws nothing, and the log names it once: it stays in the
+    // list as a failure.
+    Runtime& rt = Runtime::get();
+    if (rt.started())
+      rt.trace("picture " + vFile + " cannot be read: " + cairo_status_to_string(status));
     cairo_surface_destroy(s);
     s = nullptr;
   } else {

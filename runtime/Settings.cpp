@@ -51,6 +51,8 @@ const std::vector<std::pair<std::string, std::string>>& Settings::defaults() {
       {"test-prefix", ""},
       // A file every print job is written to as PDF, in place of the print queue.
       {"print-to", ""},
+      // How many times its own size an expansion archive may unpack to.
+      {"unpack-ratio", "200"},
   };
   return kDefaults;
 }

@@ -25,6 +25,13 @@ SecretBackend* secrets() {
   SecretBackend* s = rt().secrets();
   return s && s->available() ? s : nullptr;
 }
+
+// The store, opened at its first use; a damaged file it had to set aside is told once.
+Store& store() {
+  Store& s = rt().store();
+  if (auto notice = s.takeNotice()) rt().trace(*notice);
+  return s;
+}
 }  // namespace
 
 void cSys::fInit(const ElementPtr& vRoot) {
@@ -153,25 +160,25 @@ void cSys::fSetData(const std::string& vKey, const Json& vValue) {
     // Once the secret is protected, no copy stays in the ordinary store.
     if (vValue.isNull()) {
       s->remove(vKey);
-      rt().store().remove(vKey);
+      store().remove(vKey);
       return;
     }
     if (s->set(vKey, vValue.dump())) {
-      rt().store().remove(vKey);
+      store().remove(vKey);
       return;
     }
     rt().trace("store: protected storage refused a secret; kept in the ordinary store");
   }
   if (vValue.isNull())
-    rt().store().remove(vKey);
+    store().remove(vKey);
   else
-    rt().store().set(vKey, vValue.dump());
+    store().set(vKey, vValue.dump());
 }
 
 Json cSys::fGetData(const std::string& vKey) {
   std::optional<std::string> text;
   if (SecretBackend* s = secretKey(vKey) ? secrets() : nullptr) text = s->get(vKey);
-  if (!text) text = rt().store().get(vKey);
+  if (!text) text = store().get(vKey);
   if (!text) return {};
   try {
     return Json::parse(*text);

@@ -43,18 +43,6 @@ std::int64_t systemSeconds() {
       .count();
 }
 
-// Decimal digits without sign or leading zero, within vMax; nothing otherwise.
-std::optional<std::int64_t> wholeNumber(const std::string& v, std::int64_t vMax) {
-  if (v.empty() || v.size() > 19 || (v.size() > 1 && v[0] == '0')) return std::nullopt;
-  std::int64_t n = 0;
-  for (char c : v) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  if (n > vMax) return std::nullopt;
-  return n;
-}
-
 // Lower-cased, and only what can be written into a mail header and an SMTP command unchanged.
 std::optional<std::string> normalisedEmail(std::string v) {
   auto a = v.find_first_not_of(' ');
@@ -132,7 +120,7 @@ struct CourseService::Request {
     return *v;
   }
   std::int64_t number(const std::string& vName) const {
-    auto n = wholeNumber(field(vName), INT32_MAX);
+    auto n = FormFields::wholeNumber(field(vName), INT32_MAX);
     if (!n)
       throw ServiceError(ServiceError::InvalidData,
                          "The field \"" + vName + "\" must be a whole number.");
@@ -152,7 +140,10 @@ CourseService::CourseService(Config vConfig, Store& vStore, const DigestVault& v
       mVault(vVault),
       mMailer(vMailer),
       mClock(vClock ? std::move(vClock) : Clock(systemSeconds)),
-      mLedger(kClockWindow, mClock()),
+      mLedger(kClockWindow, mClock(), mStore.tokenReservations(mClock()),
+              [this](std::int64_t vParentId, std::int64_t vUntil) {
+                mStore.reserveTokens(vParentId, vUntil);
+              }),
       mThrottle(10, 50, std::chrono::minutes(15)),
       mMailLimit(3, 30, std::chrono::hours(1)) {
   mCommands = {{"SignIn", &CourseService::signIn},
@@ -168,6 +159,11 @@ CourseService::CourseService(Config vConfig, Store& vStore, const DigestVault& v
                {"RetrieveAppVersion", &CourseService::retrieveAppVersion}};
 }
 
+CourseService::~CourseService() {
+  // Work on the mail thread uses this service's store and key.
+  mMailer.waitIdle();
+}
+
 std::string CourseService::handle(const FormFields& vFields, const std::string& vRemoteAddress) {
   std::string command;
   try {
@@ -179,8 +175,8 @@ std::string CourseService::handle(const FormFields& vFields, const std::string& 
     if (!now || !token || !parent || !name)
       throw ServiceError(ServiceError::Malformed,
                          "The request lacks xNow, xToken, parent_id or Command.");
-    auto nowValue = wholeNumber(*now, UINT32_MAX);
-    auto parentValue = wholeNumber(*parent, INT32_MAX);
+    auto nowValue = FormFields::wholeNumber(*now, UINT32_MAX);
+    auto parentValue = FormFields::wholeNumber(*parent, INT32_MAX);
     if (!nowValue || !parentValue)
       throw ServiceError(ServiceError::Malformed, "xNow and parent_id must be whole numbers.");
     r.nowText = *now;
@@ -252,13 +248,16 @@ CourseService::Caller CourseService::authenticateAs(const Request& vRequest,
   if (!vParent)
     throw ServiceError(ServiceError::UnknownAccount,
                        "This account is not known. Please sign in again.");
-  if (mThrottle.blocked(vParent->email, vRequest.remote))
+  // The account with the caller's address is the key, never the parent's number alone, which
+  // anyone can count: a stranger's bad tokens block only the stranger's own tries.
+  std::string key = SignInThrottle::pairKey(vParent->email, vRequest.remote);
+  if (mThrottle.blocked(key, vRequest.remote))
     throw ServiceError(ServiceError::Throttled,
                        "Too many failed sign-ins. Please try again later.");
   bool temporary = false;
   std::string digest = matchingDigest(*vParent, vRequest, vTemporaryToo, temporary);
   if (digest.empty()) {
-    mThrottle.failed(vParent->email, vRequest.remote);
+    mThrottle.failed(key, vRequest.remote);
     throw ServiceError(ServiceError::TokenMismatch,
                        "Your sign-in is no longer valid. Please sign in again.");
   }
@@ -276,7 +275,9 @@ std::int64_t CourseService::ownedChild(const Request& vRequest, const Caller& vC
 std::string CourseService::signIn(const Request& r) {
   static const std::string kWrong = "The e-mail address or the password is not correct.";
   auto email = normalisedEmail(r.field("email"));
-  std::string key = email.value_or(r.field("email"));
+  // Only a valid address (at most 254 bytes) is part of a key; any other text counts against the
+  // caller's address alone.
+  std::string key = email ? SignInThrottle::pairKey(*email, r.remote) : "";
   if (mThrottle.blocked(key, r.remote))
     throw ServiceError(ServiceError::Throttled,
                        "Too many failed sign-ins. Please try again later.");
@@ -309,18 +310,25 @@ std::string CourseService::signUp(const Request& r) {
   if (!isName(first, kMaxNameCharacters) || !isName(last, kMaxNameCharacters))
     throw ServiceError(ServiceError::InvalidData, "Please fill in all the fields.");
   auto country = r.fields.get("country_id");
-  auto countryId = country ? wholeNumber(*country, INT32_MAX) : std::nullopt;
+  auto countryId = country ? FormFields::wholeNumber(*country, INT32_MAX) : std::nullopt;
   if (!countryId || !mStore.hasCountry(*countryId))
     throw ServiceError(ServiceError::InvalidData, "Please choose a country from the list.");
   auto id = mStore.createParent({*email, first, last, *countryId, mVault.seal(*digest, *email)});
-  // A taken address answers like a new one; only its owner hears of the attempt.
-  if (!id && !mMailLimit.blocked(*email, r.remote)) {
-    mMailLimit.failed(*email, r.remote);
+  // A taken address answers like a new one, and gets a mail as a new one does: only its owner
+  // hears of the attempt.
+  if (mMailLimit.blocked(*email, r.remote)) return success(json::object());
+  mMailLimit.failed(*email, r.remote);
+  if (id)
+    mMailer.send(*email, "Welcome to Ovan",
+                 "Welcome to Ovan, " + first +
+                     "!\r\nYour account is ready: sign in with this e-mail address and your "
+                     "password, then add your children and start to play.\r\nIf you did not "
+                     "sign up, someone gave your address by mistake; you can ignore this mail.");
+  else
     mMailer.send(*email, "Your Ovan account",
                  "Someone asked to open an Ovan account with this e-mail address, which already "
                  "has one.\r\nIf it was you, sign in with your password, or ask for a new "
                  "password on the sign-in form.\r\nIf it was not you, you can ignore this mail.");
-  }
   return success(json::object());
 }
 
@@ -343,9 +351,13 @@ void CourseService::sendTemporaryPassword(const Store::Parent& vParent, std::int
 
 std::string CourseService::forgetPassword(const Request& r) {
   auto email = normalisedEmail(r.field("email"));
+  // The answer goes before the address is even looked up: a known address takes a durable write
+  // and an unknown one none, and the time of the answer would tell which.
   if (email && !mMailLimit.blocked(*email, r.remote)) {
     mMailLimit.failed(*email, r.remote);
-    if (auto parent = mStore.parentByEmail(*email)) sendTemporaryPassword(*parent, r.serverNow);
+    mMailer.later([this, address = *email, now = r.serverNow] {
+      if (auto parent = mStore.parentByEmail(address)) sendTemporaryPassword(*parent, now);
+    });
   }
   return success(json::object());
 }
@@ -390,7 +402,7 @@ std::string CourseService::deleteChild(const Request& r) {
 }
 
 std::string CourseService::resultSync(const Request& r) {
-  auto child = wholeNumber(r.field("child_id"), INT32_MAX);
+  auto child = FormFields::wholeNumber(r.field("child_id"), INT32_MAX);
   // Without a child's number the errors come in the order every command gives them.
   if (!child) {
     authenticate(r, false);
@@ -415,13 +427,23 @@ std::string CourseService::resultSync(const Request& r) {
       }
     }
   }
-  if (entries) mStore.mergeResults(*child, *stored, *entries, read->resultsVersion);
+  // Only the course's activities are kept, so that a list holds one entry per activity at most
+  // and its answer stays far below what the player takes (1 MiB). An entry for another activity
+  // (of an older course, say) is left out, and the rest of the list is still kept.
+  if (entries) {
+    std::erase_if(*entries, [&](const ResultEntry& e) { return !mConfig.activities.has(e.guid); });
+    mStore.mergeResults(*child, *stored, *entries, read->resultsVersion);
+  }
   // The list is written out directly: it is the largest answer, and the one sent most often.
+  // Entries stored before the course bounded the lists are not answered.
   std::string text = R"({"status":"success","result":[)";
   text.reserve(text.size() + stored->size() * 110 + 2);
-  for (std::size_t i = 0; i < stored->size(); ++i) {
-    if (i > 0) text += ',';
-    (*stored)[i].appendJson(text);
+  bool first = true;
+  for (const auto& e : *stored) {
+    if (!mConfig.activities.has(e.guid)) continue;
+    if (!first) text += ',';
+    first = false;
+    e.appendJson(text);
   }
   text += "]}";
   return text;

@@ -3,6 +3,7 @@
 // "status" and "result" as the player reads them.
 #pragma once
 
+#include "CourseActivities.h"
 #include "DigestVault.h"
 #include "FormFields.h"
 #include "Mailer.h"
@@ -22,6 +23,8 @@ class CourseService {
   struct Config {
     std::string sharedKey = "OvanKey14";
     std::string appVersion = "1.4.0";
+    // The activities whose results are kept.
+    CourseActivities activities = CourseActivities::builtIn();
   };
   using Clock = std::function<std::int64_t()>;
 
@@ -29,6 +32,9 @@ class CourseService {
   // another).
   CourseService(Config vConfig, Store& vStore, const DigestVault& vVault, Mailer& vMailer,
                 Clock vClock = {});
+  ~CourseService();
+  CourseService(const CourseService&) = delete;
+  CourseService& operator=(const CourseService&) = delete;
 
   // The answer's JSON text.
   std::string handle(const FormFields& vFields, const std::string& vRemoteAddress);

@@ -1,8 +1,9 @@
-// Percent-decoding of form bodies.
+// Percent-decoding of form bodies, and the whole numbers their fields carry.
 #include "FormFields.h"
 
 #include <array>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -63,7 +64,23 @@ FormFields FormFields::parseUrlEncoded(std::string_view vBody) {
   return fields;
 }
 
+std::optional<std::int64_t> FormFields::wholeNumber(std::string_view v, std::int64_t vMax) {
+  if (v.empty() || (v.size() > 1 && v[0] == '0')) return std::nullopt;
+  std::int64_t n = 0;
+  for (char c : v) {
+    if (c < '0' || c > '9') return std::nullopt;
+    int digit = c - '0';
+    // Checked before it is added, so that no length of digits can overflow.
+    if (n > (vMax - digit) / 10) return std::nullopt;
+    n = n * 10 + digit;
+  }
+  return n;
+}
+
 void FormFields::add(std::string vName, std::string vValue) {
+  if (mFields.size() == kMaxFields)
+    throw std::invalid_argument("the request has more than " + std::to_string(kMaxFields) +
+                                " fields");
   mFields.emplace(std::move(vName), std::move(vValue));
 }
 

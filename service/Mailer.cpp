@@ -59,9 +59,13 @@ Mailer::~Mailer() {
 }
 
 void Mailer::send(const std::string& vTo, const std::string& vSubject, const std::string& vBody) {
+  later([this, mail = Mail{vTo, vSubject, vBody}] { deliver(mail); });
+}
+
+void Mailer::later(std::function<void()> vWork) {
   {
     std::lock_guard lock(mMutex);
-    mQueue.push_back({vTo, vSubject, vBody});
+    mQueue.push_back(std::move(vWork));
   }
   mWake.notify_one();
 }
@@ -76,11 +80,16 @@ void Mailer::run() {
   for (;;) {
     mWake.wait(lock, [&] { return mStopping || !mQueue.empty(); });
     if (mQueue.empty()) return;  // stopping, and every mail handed over has gone out
-    Mail mail = std::move(mQueue.front());
+    auto work = std::move(mQueue.front());
     mQueue.pop_front();
     mBusy = true;
     lock.unlock();
-    deliver(mail);
+    try {
+      work();
+    } catch (const std::exception& error) {
+      // The work's texts name the failure, never a stored value or a password.
+      std::cerr << "ovan-service: work for a mail failed: " << error.what() << "\n";
+    }
     lock.lock();
     mBusy = false;
     if (mQueue.empty()) mIdle.notify_all();

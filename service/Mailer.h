@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,7 +27,10 @@ class Mailer {
   Mailer& operator=(const Mailer&) = delete;
 
   void send(const std::string& vTo, const std::string& vSubject, const std::string& vBody);
-  // Returns once every mail handed over so far has been delivered or has failed.
+  // Runs vWork on the mail thread, in turn with the mails, so that a request need not wait for
+  // what a mail needs first (a temporary password written to the database); vWork may send.
+  void later(std::function<void()> vWork);
+  // Returns once every mail and work handed over so far has been delivered, done or has failed.
   void waitIdle();
 
  private:
@@ -41,7 +45,7 @@ class Mailer {
   void sendSmtp(const Mail& vMail, const std::string& vMessage);
 
   Config mConfig;
-  std::deque<Mail> mQueue;
+  std::deque<std::function<void()>> mQueue;
   bool mBusy = false;
   bool mStopping = false;
   std::mutex mMutex;

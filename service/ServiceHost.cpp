@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -37,6 +39,10 @@ struct OpenFile {
 
 ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock vClock)
     : mSettings(vSettings) {
+  // A course description that cannot be read stops the start before anything is made.
+  CourseActivities activities = mSettings.course.empty()
+                                    ? CourseActivities::builtIn()
+                                    : CourseActivities::load(mSettings.course.string());
   // The data folder holds the database, the key and the outbox: only its owner reads it.
   if (!std::filesystem::exists(mSettings.dataDir)) {
     std::filesystem::create_directories(mSettings.dataDir);
@@ -50,8 +56,8 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
                                                     mSettings.smtpPassword, mSettings.smtpFrom,
                                                     mSettings.outbox});
   mService = std::make_unique<CourseService>(
-      CourseService::Config{mSettings.sharedKey, mSettings.appVersion}, *mStore, *mVault, *mMailer,
-      std::move(vClock));
+      CourseService::Config{mSettings.sharedKey, mSettings.appVersion, std::move(activities)},
+      *mStore, *mVault, *mMailer, std::move(vClock));
   if (!mSettings.mediaDir.empty()) mMedia = std::make_unique<MediaFiles>(mSettings.mediaDir);
 
   std::size_t threads = mSettings.threads;
@@ -63,8 +69,12 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
   mServer.set_read_timeout(10);
   mServer.set_write_timeout(10);
   mServer.set_tcp_nodelay(true);
+  // SO_REUSEADDR alone lets a restarted service bind while the old connections linger, and still
+  // fails when another program listens on the port. The library's default, SO_REUSEPORT, would
+  // let a second service share the port and take half of its connections.
   mServer.set_socket_options([this](socket_t vSocket) {
-    httplib::default_socket_options(vSocket);
+    int yes = 1;
+    ::setsockopt(vSocket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     mListenSocket = vSocket;
   });
   mServer.Post(kEndpoint,
@@ -92,12 +102,21 @@ ServiceHost::~ServiceHost() {
 }
 
 int ServiceHost::bind() {
+  errno = 0;
   int port = mSettings.port == 0 ? mServer.bind_to_any_port(mSettings.host)
              : mServer.bind_to_port(mSettings.host, mSettings.port) ? mSettings.port
                                                                     : -1;
+  std::string where = mSettings.host + ":" + std::to_string(mSettings.port);
+  if (port < 0 && errno == EADDRINUSE)
+    throw std::runtime_error("cannot listen on " + where +
+                             ": the port is in use (is another ovan-service running there?)");
+  if (port < 0)
+    throw std::runtime_error("cannot listen on " + where +
+                             (errno != 0 ? ": " + std::string(std::strerror(errno)) : ""));
   // The library listens with a backlog of 5: many clients connecting at once would see their
   // handshakes dropped and retried a second later. Listening again only widens the backlog.
-  if (port > 0 && mListenSocket >= 0 && ::listen(mListenSocket, SOMAXCONN) != 0) return -1;
+  if (mListenSocket >= 0 && ::listen(mListenSocket, SOMAXCONN) != 0)
+    throw std::runtime_error("cannot listen on " + where + ": " + std::strerror(errno));
   return port;
 }
 
@@ -135,8 +154,13 @@ void ServiceHost::serveCommand(const httplib::Request& req, httplib::Response& r
       res.set_header("Connection", "close");
   } else if (req.is_multipart_form_data()) {
     std::vector<std::pair<std::string, std::string>> parts;
+    bool tooManyParts = false;
     readable = reader(
         [&](const httplib::MultipartFormData& part) {
+          if (parts.size() == FormFields::kMaxFields) {
+            tooManyParts = true;
+            return false;
+          }
           parts.emplace_back(part.name, "");
           return true;
         },
@@ -145,6 +169,10 @@ void ServiceHost::serveCommand(const httplib::Request& req, httplib::Response& r
           if (!tooLarge && !parts.empty()) parts.back().second.append(data, length);
           return true;
         });
+    if (tooManyParts) {
+      res.set_content(failText(ServiceError::Malformed, "The request has too many fields."), kJson);
+      return;
+    }
     for (auto& [name, value] : parts) fields.add(std::move(name), std::move(value));
   } else {
     std::string type = req.get_header_value("Content-Type");

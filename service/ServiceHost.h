@@ -22,6 +22,7 @@ class ServiceHost {
   ServiceHost& operator=(const ServiceHost&) = delete;
 
   // Binds the listening socket; answers the port (the free one picked when the setting was 0).
+  // Throws std::runtime_error naming the address when it cannot, as when the port is in use.
   int bind();
   // Serves until stop(); returns false when serving could not start.
   bool run();

@@ -13,7 +13,7 @@ const std::vector<std::string>& keys() {
       "data-dir",        "key-file",       "outbox",    "shared-key",
       "app-version",     "max-body-bytes", "threads",   "queued-connections",
       "result-cache-mb", "smtp-url",       "smtp-from", "smtp-user",
-      "smtp-password"};
+      "smtp-password",   "course"};
   return k;
 }
 
@@ -97,6 +97,8 @@ void ServiceSettings::set(const std::string& vKey, const std::string& vValue) {
     database = vValue;
   } else if (vKey == "media") {
     mediaDir = vValue;
+  } else if (vKey == "course") {
+    course = vValue;
   } else if (vKey == "data-dir") {
     dataDir = vValue;
   } else if (vKey == "key-file") {
@@ -203,6 +205,9 @@ void ServiceSettings::finish() {
     if (c < 0x20 || c > 0x7e)
       throw std::invalid_argument("setting shared-key: only printable ASCII characters");
   if (appVersion.empty()) throw std::invalid_argument("setting app-version: must not be empty");
+  // A mistyped folder would otherwise answer every media request 404 without a word.
+  if (!mediaDir.empty() && !std::filesystem::is_directory(mediaDir))
+    throw std::invalid_argument("setting media: " + mediaDir.string() + " is not a folder");
 }
 
 std::string ServiceSettings::databaseOrDefault() const {

@@ -14,6 +14,7 @@ struct ServiceSettings {
   std::string database;
   std::filesystem::path dataDir;
   std::filesystem::path mediaDir;  // empty: no media served
+  std::filesystem::path course;    // the course description; empty: the sample course
   std::filesystem::path keyFile;   // empty: service.key in the data folder
   std::filesystem::path outbox;    // empty: outbox/ in the data folder
   std::string sharedKey = "OvanKey14";

@@ -209,7 +209,9 @@ void Store::createSchemaIn(Database& db, const std::vector<Country>& vCountries)
       std::string(db.oftenChangedTable()) +
       ";"
       "CREATE TABLE IF NOT EXISTS access (child_id BIGINT PRIMARY KEY"
-      " REFERENCES children(id) ON DELETE CASCADE, unit INTEGER NOT NULL);");
+      " REFERENCES children(id) ON DELETE CASCADE, unit INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS token_reservations (parent_id BIGINT PRIMARY KEY"
+      " REFERENCES parents(id) ON DELETE CASCADE, until BIGINT NOT NULL);");
   auto version = db.query("SELECT value FROM meta WHERE key = $1", {std::string("schema")});
   if (version.empty()) {
     db.query("INSERT INTO meta (key, value) VALUES ($1, $2)",
@@ -533,4 +535,23 @@ int Store::raiseAccessUnit(std::int64_t vChildId, int vUnit) {
     if (!rows.empty()) unit = static_cast<int>(toInt(rows[0][0]));
   });
   return unit;
+}
+
+void Store::reserveTokens(std::int64_t vParentId, std::int64_t vUntil) {
+  write([&](Database& db) {
+    db.query(
+        "INSERT INTO token_reservations (parent_id, until) VALUES ($1, $2)"
+        " ON CONFLICT (parent_id) DO UPDATE SET until = excluded.until"
+        " WHERE excluded.until > token_reservations.until",
+        {vParentId, vUntil});
+  });
+}
+
+std::vector<TokenLedger::Reservation> Store::tokenReservations(std::int64_t vAfter) {
+  auto db = mPool.lease();
+  std::vector<TokenLedger::Reservation> out;
+  for (auto& row :
+       db->query("SELECT parent_id, until FROM token_reservations WHERE until > $1", {vAfter}))
+    out.push_back({toInt(row[0]), toInt(row[1])});
+  return out;
 }

@@ -10,6 +10,7 @@
 #include "ResultBatcher.h"
 #include "ResultCache.h"
 #include "ResultEntry.h"
+#include "TokenLedger.h"
 #include "WalCheckpointer.h"
 #include "WriteQueue.h"
 
@@ -94,6 +95,11 @@ class Store {
   // merge.
   void mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
                     const std::vector<ResultEntry>& vOffered, std::int64_t vVersion = kNoVersion);
+  // Keeps, across restarts, that the parent may have used request times up to vUntil; the bound
+  // only grows.
+  void reserveTokens(std::int64_t vParentId, std::int64_t vUntil);
+  // The reservations that reach past vAfter.
+  std::vector<TokenLedger::Reservation> tokenReservations(std::int64_t vAfter);
   // The unit the child has reached; 1 for a child with none stored.
   int accessUnit(std::int64_t vChildId);
   // Progress never goes back: answers the larger of the stored and the offered unit.

@@ -1,35 +1,64 @@
-// The used request times per parent, swept as the window moves on.
+// The used request times per parent, swept as the window moves on, with the reservations that
+// carry them over a restart.
 #include "TokenLedger.h"
 
 #include <algorithm>
 
-TokenLedger::TokenLedger(std::int64_t vWindowSeconds, std::int64_t vStartedAt)
-    : mWindow(vWindowSeconds), mStartedAt(vStartedAt) {}
+TokenLedger::TokenLedger(std::int64_t vWindowSeconds, std::int64_t vStartedAt,
+                         const std::vector<Reservation>& vKept, Reserve vReserve)
+    : mWindow(vWindowSeconds), mFloor(vStartedAt), mReserve(std::move(vReserve)) {
+  for (const auto& r : vKept) {
+    if (r.until <= mFloor) continue;
+    Parent& p = shardOf(r.parentId).parents[r.parentId];
+    p.floor = std::max(p.floor, r.until);
+    p.reserved = p.floor;
+  }
+}
+
+TokenLedger::Shard& TokenLedger::shardOf(std::int64_t vParentId) {
+  return mShards[static_cast<std::uint64_t>(vParentId) % kShards];
+}
 
 std::optional<std::int64_t> TokenLedger::claim(std::int64_t vParentId, std::int64_t vNow,
                                                std::int64_t vServerNow) {
-  Shard& shard = mShards[static_cast<std::uint64_t>(vParentId) % kShards];
+  Shard& shard = shardOf(vParentId);
+  std::int64_t until = 0;
+  {
+    std::lock_guard lock(shard.mutex);
+    if (vServerNow != shard.lastSweep) {
+      forgetBefore(shard, vServerNow - mWindow);
+      shard.lastSweep = vServerNow;
+    }
+    Parent& parent = shard.parents[vParentId];
+    std::int64_t floor = std::max(mFloor, parent.floor);
+    auto taken = [&](std::int64_t t) {
+      return t <= floor ||
+             std::find(parent.used.begin(), parent.used.end(), t) != parent.used.end();
+    };
+    if (taken(vNow)) {
+      std::int64_t next = std::max(vNow, floor) + 1;
+      while (taken(next)) ++next;
+      return next;
+    }
+    parent.used.push_back(vNow);
+    if (!mReserve || vNow <= vServerNow || vNow <= parent.reserved) return std::nullopt;
+    // One reservation covers the rest of the window, so that a parent ahead of the clock writes
+    // one at most once a second.
+    until = vServerNow + mWindow;
+  }
+  // Written before the request runs, without the shard's lock: other parents need not wait.
+  mReserve(vParentId, until);
   std::lock_guard lock(shard.mutex);
-  if (vServerNow != shard.lastSweep) {
-    forgetBefore(shard, vServerNow - mWindow);
-    shard.lastSweep = vServerNow;
-  }
-  auto& used = shard.used[vParentId];
-  auto taken = [&](std::int64_t t) { return std::find(used.begin(), used.end(), t) != used.end(); };
-  // A token from before the start may have been used before a restart: it counts as used.
-  if (vNow > mStartedAt && !taken(vNow)) {
-    used.push_back(vNow);
-    return std::nullopt;
-  }
-  std::int64_t next = vNow > mStartedAt ? vNow + 1 : mStartedAt + 1;
-  while (taken(next)) ++next;
-  return next;
+  Parent& parent = shard.parents[vParentId];
+  parent.reserved = std::max(parent.reserved, until);
+  return std::nullopt;
 }
 
 void TokenLedger::forgetBefore(Shard& vShard, std::int64_t vOldest) {
-  for (auto it = vShard.used.begin(); it != vShard.used.end();) {
-    auto& used = it->second;
-    std::erase_if(used, [&](std::int64_t t) { return t < vOldest; });
-    it = used.empty() ? vShard.used.erase(it) : std::next(it);
+  for (auto it = vShard.parents.begin(); it != vShard.parents.end();) {
+    auto& p = it->second;
+    std::erase_if(p.used, [&](std::int64_t t) { return t < vOldest; });
+    bool spent = p.used.empty() && p.floor < vOldest && p.reserved < vOldest;
+    it = spent ? vShard.parents.erase(it) : std::next(it);
   }
 }

@@ -47,11 +47,6 @@ int main(int argc, char** argv) {
   try {
     ServiceHost host(settings);
     int port = host.bind();
-    if (port < 0) {
-      std::cerr << "ovan-service: cannot listen on " << settings.host << ":" << settings.port
-                << "\n";
-      return 1;
-    }
     std::cout << "ovan-service listening on " << settings.host << ":" << port << std::endl;
     std::thread waiter([&] {
       int signal = 0;

@@ -1,7 +1,5 @@
 // Each component is opened with O_NOFOLLOW from the descriptor of the one before, so a link that
-// already stands in the output folder (placed by an earlier archive or by anyone else) ends the
-// write with an error instead of leading outside. Files are written to a temporary name in their
-// folder and renamed into place, which replaces a link itself rather than its target.
+// stands in the folder ends the write with an error instead of leading outside.
 #include "FolderWriter.h"
 
 #include <fcntl.h>
@@ -9,7 +7,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -29,7 +26,6 @@ FolderWriter::FolderWriter(const std::string& vRoot) {
   std::filesystem::create_directories(vRoot, error);
   mRoot = ::open(vRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (mRoot < 0) fail(vRoot + ": the output folder cannot be opened");
-  mTempPrefix = ".unpack-" + std::to_string(::getpid()) + "-";
 }
 
 FolderWriter::~FolderWriter() {
@@ -91,41 +87,18 @@ void FolderWriter::checkFreeSpace(std::uint64_t vSize, const std::string& vWhat)
                 std::to_string(free) + " free");
 }
 
-void FolderWriter::writeFile(const std::string& vPath, const std::uint8_t* vData,
-                             std::size_t vSize) {
+int FolderWriter::createFile(const std::string& vPath, bool& vDirect) {
   std::string leaf;
   const int folder = openParent(vPath, leaf);
   if (leaf.empty() || leaf == ".") throw Error(vPath + ": not a file name");
-
-  // One count for every writer of the process, since several may write into one folder.
-  static std::atomic<unsigned> count{0};
-  const std::string temp = mTempPrefix + std::to_string(++count) + ".part";
-  const int fd =
-      ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+  int fd = -1;
+  if (vDirect) {
+    fd = ::openat(folder, leaf.c_str(), flags | O_DIRECT, 0644);
+    // A file system without direct writes (a tmpfs) refuses the flag.
+    if (fd < 0 && errno == EINVAL) vDirect = false;
+  }
+  if (!vDirect) fd = ::openat(folder, leaf.c_str(), flags, 0644);
   if (fd < 0) fail(vPath + ": the file cannot be created");
-  std::size_t done = 0;
-  while (done < vSize) {
-    const ssize_t n = ::write(fd, vData + done, vSize - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int saved = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      ::unlinkat(folder, temp.c_str(), 0);
-      errno = saved;
-      fail(vPath + ": the file cannot be written");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) {
-    const int saved = errno;
-    ::unlinkat(folder, temp.c_str(), 0);
-    errno = saved;
-    fail(vPath + ": the file cannot be written");
-  }
-  if (::renameat(folder, temp.c_str(), folder, leaf.c_str()) != 0) {
-    const int saved = errno;
-    ::unlinkat(folder, temp.c_str(), 0);
-    errno = saved;
-    fail(vPath + ": the file cannot be put in place");
-  }
+  return fd;
 }

@@ -1,5 +1,5 @@
-// Writes files and folders beneath one output folder and never outside it: no path component is
-// followed through a link, and a file appears under its name only once it is written whole.
+// Makes files and folders beneath one folder and never outside it: no path component is followed
+// through a link.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,11 @@ class FolderWriter {
 
   // vPath is relative, "/" between folders; the caller has checked it holds no "..".
   void makeFolder(const std::string& vPath);
-  // Replaces an existing file of that name (or a link of that name, never its target).
-  void writeFile(const std::string& vPath, const std::uint8_t* vData, std::size_t vSize);
+  // Opens the file for writing, emptied, and returns its descriptor for the caller to close. A
+  // link of that name is refused, never followed. vDirect asks for writes that go to the disk
+  // without the page cache (O_DIRECT), where the file system has them; vDirect tells whether
+  // the file was opened so.
+  int createFile(const std::string& vPath, bool& vDirect);
 
   // Throws when the disk under the folder has fewer than vSize bytes free. Writing checks only
   // for a full disk, which removes the file being written.
@@ -31,5 +34,4 @@ class FolderWriter {
   int mRoot = -1;
   std::string mCachedFolder;
   int mCached = -1;
-  std::string mTempPrefix;
 };

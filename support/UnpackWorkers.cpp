@@ -1,25 +1,121 @@
-// Entries go to a worker chosen by their folder; the first error stops every worker and is handed
-// to the reading thread.
+// The workers take entries from one queue in archive order. Entries of one name need no order
+// among themselves: only the last of them is written, the others are only checked.
 #include "UnpackWorkers.h"
 
-#include <functional>
-#include <stdexcept>
-#include <string_view>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <stdexcept>
+
+#include "Error.h"
 #include "FolderWriter.h"
-#include "Inflate.h"
+
+namespace {
+
+// Enough queued entries to keep every worker busy while the reader walks the headers.
+constexpr std::size_t MaxQueued = 256;
+// The piece of stored data read and written at a time.
+constexpr std::size_t CopySize = 1 << 20;
+// The data written to a file between two starts of its writeback.
+constexpr std::uint64_t WritebackSize = 8 << 20;
+// Large stored files are written to the disk directly from the copy buffer, which saves copying
+// them into the page cache and leaves the flush at the end nothing of theirs to write.
+constexpr std::uint32_t DirectSize = 1 << 20;
+constexpr std::size_t DirectAlign = 4096;
+
+class FileOutput : public StreamInflater::Output {
+ public:
+  FileOutput(int vFd, bool vDirect, const std::string& vName)
+      : mFd(vFd), mDirect(vDirect), mName(vName) {}
+  ~FileOutput() override {
+    if (mFd >= 0) ::close(mFd);
+  }
+  FileOutput(const FileOutput&) = delete;
+  FileOutput& operator=(const FileOutput&) = delete;
+
+  void write(const std::uint8_t* vData, std::size_t vSize) override {
+    // Direct writes take whole aligned blocks; the end of the file goes through the page cache.
+    if (mDirect && (vSize % DirectAlign != 0 || mWritten % DirectAlign != 0 ||
+                    reinterpret_cast<std::uintptr_t>(vData) % DirectAlign != 0))
+      endDirect();
+    while (vSize > 0) {
+      const ssize_t n = ::write(mFd, vData, vSize);
+      if (n < 0 && errno == EINTR) continue;
+      // A device with larger blocks refuses our alignment: the page cache takes over.
+      if (n < 0 && errno == EINVAL && mDirect) {
+        endDirect();
+        continue;
+      }
+      if (n <= 0) fail(n < 0 ? errno : ENOSPC);
+      vData += n;
+      vSize -= static_cast<std::size_t>(n);
+      mWritten += static_cast<std::uint64_t>(n);
+    }
+    if (mWritten - mStarted >= WritebackSize) startWriteback();
+  }
+
+  void close() {
+    if (mWritten > mStarted) startWriteback();
+    const int fd = mFd;
+    mFd = -1;
+    if (::close(fd) != 0) fail(errno);
+  }
+
+ private:
+  [[noreturn]] void fail(int vError) const {
+    throw Error(mName + ": the file cannot be written: " + std::strerror(vError));
+  }
+
+  void endDirect() {
+    mDirect = false;
+    const int flags = ::fcntl(mFd, F_GETFL);
+    if (flags < 0 || ::fcntl(mFd, F_SETFL, flags & ~O_DIRECT) != 0) fail(errno);
+  }
+
+  // Starts writing what came since the last call to the disk, without waiting, so that the
+  // flush at the end finds little left to do. Where there is nothing to start (a tmpfs) this
+  // does nothing.
+  void startWriteback() {
+    ::sync_file_range(mFd, static_cast<off_t>(mStarted), static_cast<off_t>(mWritten - mStarted),
+                      SYNC_FILE_RANGE_WRITE);
+    mStarted = mWritten;
+  }
+
+  int mFd;
+  bool mDirect;
+  const std::string& mName;
+  std::uint64_t mWritten = 0;
+  std::uint64_t mStarted = 0;
+};
+
+class NoOutput : public StreamInflater::Output {
+ public:
+  void write(const std::uint8_t*, std::size_t) override {}
+};
+
+}  // namespace
 
 struct UnpackWorkers::Worker {
-  explicit Worker(const std::string& vRoot) : writer(vRoot) {}
+  struct FreeAligned {
+    void operator()(std::uint8_t* vData) const { std::free(vData); }
+  };
+  explicit Worker(const std::string& vRoot)
+      : writer(vRoot),
+        buffer(static_cast<std::uint8_t*>(std::aligned_alloc(DirectAlign, CopySize))) {
+    if (!buffer) throw std::bad_alloc();
+  }
   FolderWriter writer;
-  Inflate inflate;
-  std::deque<ZipReader::Entry> queue;
+  StreamInflater inflater;
+  std::unique_ptr<std::uint8_t[], FreeAligned> buffer;
   std::thread thread;
 };
 
-UnpackWorkers::UnpackWorkers(const std::string& vRoot, unsigned vThreads, std::size_t vMaxPending)
-    : mMaxPending(vMaxPending) {
-  // The writers open the output folder here, so that a folder that cannot be made fails at once.
+UnpackWorkers::UnpackWorkers(const ZipReader& vReader, const std::string& vRoot, unsigned vThreads)
+    : mReader(vReader) {
   for (unsigned i = 0; i < std::max(1u, vThreads); ++i)
     mWorkers.push_back(std::make_unique<Worker>(vRoot));
   for (auto& w : mWorkers) w->thread = std::thread([this, &w = *w] { run(w); });
@@ -27,18 +123,6 @@ UnpackWorkers::UnpackWorkers(const std::string& vRoot, unsigned vThreads, std::s
 
 UnpackWorkers::~UnpackWorkers() {
   stop();
-}
-
-// By folder: one thread per folder keeps the threads off each other's folder locks, and two
-// entries of one name, being in one folder, are written in archive order.
-std::size_t UnpackWorkers::workerOf(const std::string& vName) const {
-  const std::size_t slash = vName.rfind('/', vName.size() >= 2 ? vName.size() - 2 : 0);
-  const std::string_view folder(vName.data(), slash == std::string::npos ? 0 : slash);
-  return std::hash<std::string_view>{}(folder) % mWorkers.size();
-}
-
-std::size_t UnpackWorkers::cost(const ZipReader::Entry& vEntry) {
-  return vEntry.packed.size() + (vEntry.deflated ? vEntry.size : 0);
 }
 
 void UnpackWorkers::stop() {
@@ -52,16 +136,13 @@ void UnpackWorkers::stop() {
     if (w->thread.joinable()) w->thread.join();
 }
 
-void UnpackWorkers::add(ZipReader::Entry&& vEntry) {
-  const std::size_t size = cost(vEntry);
+void UnpackWorkers::add(const ZipReader::Entry& vEntry) {
   std::unique_lock lock(mMutex);
-  mRoom.wait(lock, [&] { return mError || mPending == 0 || mPending + size <= mMaxPending; });
+  mRoom.wait(lock, [&] { return mError || mQueue.size() < MaxQueued; });
   if (mError) std::rethrow_exception(mError);
-  Worker& w = *mWorkers[workerOf(vEntry.name)];
-  w.queue.push_back(std::move(vEntry));
-  mPending += size;
+  mQueue.push_back(vEntry);
   lock.unlock();
-  mWork.notify_all();
+  mWork.notify_one();
 }
 
 void UnpackWorkers::finish() {
@@ -74,29 +155,44 @@ void UnpackWorkers::finish() {
   if (mError) std::rethrow_exception(mError);
 }
 
+void UnpackWorkers::unpack(Worker& vWorker, const ZipReader::Entry& vEntry) {
+  if (vEntry.folder) {
+    vWorker.writer.makeFolder(vEntry.path);
+    return;
+  }
+  const std::span<std::uint8_t> buffer(vWorker.buffer.get(), CopySize);
+  if (!vEntry.last) {
+    NoOutput out;
+    mReader.unpack(vEntry, vWorker.inflater, out, buffer);
+    return;
+  }
+  bool direct = !vEntry.deflated && vEntry.size >= DirectSize;
+  const int fd = vWorker.writer.createFile(vEntry.path, direct);
+  FileOutput out(fd, direct, vEntry.name);
+  mReader.unpack(vEntry, vWorker.inflater, out, buffer);
+  out.close();
+}
+
 void UnpackWorkers::run(Worker& vWorker) {
   std::unique_lock lock(mMutex);
   while (true) {
-    mWork.wait(lock, [&] { return mError || mDone || !vWorker.queue.empty(); });
-    if (mError || vWorker.queue.empty()) return;
-    ZipReader::Entry entry = std::move(vWorker.queue.front());
-    vWorker.queue.pop_front();
-    const std::size_t size = cost(entry);
+    mWork.wait(lock, [&] { return mError || mDone || !mQueue.empty(); });
+    if (mError || mQueue.empty()) return;
+    const ZipReader::Entry entry = std::move(mQueue.front());
+    mQueue.pop_front();
     lock.unlock();
+    mRoom.notify_one();
     std::exception_ptr error;
     try {
-      ZipReader::unpack(entry, vWorker.inflate);
-      if (entry.folder)
-        vWorker.writer.makeFolder(entry.name);
-      else
-        vWorker.writer.writeFile(entry.name, entry.data.data(), entry.data.size());
+      unpack(vWorker, entry);
     } catch (...) {
       error = std::current_exception();
     }
     lock.lock();
-    mPending -= size;
-    if (error && !mError) mError = error;
-    mRoom.notify_all();
-    if (error) mWork.notify_all();
+    if (error && !mError) {
+      mError = error;
+      mRoom.notify_all();
+      mWork.notify_all();
+    }
   }
 }

@@ -4,7 +4,9 @@
 #include "ZipReader.h"
 
 #include <algorithm>
+#include <set>
 
+#include "Crc32.h"
 #include "Error.h"
 
 namespace {
@@ -27,6 +29,10 @@ constexpr std::uint32_t UnixFolder = 0040000;
 constexpr std::size_t HeadSlack = 512;
 // DEFLATE cannot inflate past 1032 bytes per byte of input; a header that says more lies.
 constexpr std::uint64_t MaxInflateRatio = 1032;
+// The central directory is read whole: 65535 entries with names of a few hundred bytes fit.
+constexpr std::uint32_t MaxDirectorySize = 16 << 20;
+// No file system takes a longer path.
+constexpr std::size_t MaxNameSize = 4096;
 
 std::uint16_t le16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -77,6 +83,53 @@ void checkName(const std::string& vName) {
   }
 }
 
+// The path a name stands for: empty and "." components dropped, no "/" at the end.
+std::string normalPath(const std::string& vName) {
+  std::string path;
+  std::size_t start = 0;
+  while (start < vName.size()) {
+    std::size_t end = vName.find('/', start);
+    if (end == std::string::npos) end = vName.size();
+    if (end > start && vName.compare(start, end - start, ".") != 0) {
+      if (!path.empty()) path += '/';
+      path.append(vName, start, end - start);
+    }
+    start = end + 1;
+  }
+  return path;
+}
+
+class EntryInput : public StreamInflater::Input {
+ public:
+  EntryInput(ZipReader::Source& vSource, std::uint64_t vAt, std::uint64_t vSize)
+      : mSource(vSource), mAt(vAt), mLeft(vSize) {}
+  std::size_t read(std::uint8_t* vOut, std::size_t vMax) override {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(vMax, mLeft));
+    if (n > 0) mSource.read(mAt, vOut, n);
+    mAt += n;
+    mLeft -= n;
+    return n;
+  }
+
+ private:
+  ZipReader::Source& mSource;
+  std::uint64_t mAt, mLeft;
+};
+
+class SummedOutput : public StreamInflater::Output {
+ public:
+  explicit SummedOutput(StreamInflater::Output& vOut) : mOut(vOut) {}
+  void write(const std::uint8_t* vData, std::size_t vSize) override {
+    mCrc.add(vData, vSize);
+    mOut.write(vData, vSize);
+  }
+  std::uint32_t crc() const { return mCrc.value(); }
+
+ private:
+  StreamInflater::Output& mOut;
+  Crc32 mCrc;
+};
+
 }  // namespace
 
 ZipReader::ZipReader(Source& vSource) : ZipReader(vSource, Limits{}) {}
@@ -114,6 +167,9 @@ void ZipReader::readCentralDirectory() {
   const std::uint64_t endAt = size - tailSize + end;
   if (static_cast<std::uint64_t>(directoryAt) + directorySize > endAt)
     reject("archive", "the central directory lies outside the file");
+  if (directorySize > MaxDirectorySize)
+    reject("archive", "a central directory of more than " + std::to_string(MaxDirectorySize) +
+                          " bytes is not supported");
   mDirectoryAt = directoryAt;
 
   const std::vector<std::uint8_t> directory = readBytes(directoryAt, directorySize);
@@ -127,18 +183,50 @@ void ZipReader::readCentralDirectory() {
     if (at + recordSize > directory.size()) reject("archive", "the central directory is damaged");
     const std::string name(reinterpret_cast<const char*>(h + CentralHeaderSize), nameSize);
     checkName(name);
+    if (nameSize > MaxNameSize) reject(name.substr(0, 64) + "...", "the name is too long");
     if (h[5] == HostUnix) {
       const std::uint32_t type = (le32(h + 38) >> 16) & UnixTypeMask;
       if (type != 0 && type != UnixFile && type != UnixFolder)
         reject(name, "neither a plain file nor a folder (a link or a device)");
     }
+    // Sizes that cannot hold are refused here, before the bounds are judged on them.
+    const std::uint32_t packedSize = le32(h + 20);
+    const std::uint32_t size = le32(h + 24);
+    if (le16(h + 10) == MethodDeflate && size > MaxInflateRatio * packedSize + MaxInflateRatio)
+      reject(name, "the header claims more than its data can inflate to");
     const std::uint32_t localAt = le32(h + 42);
     if (localAt == 0xFFFFFFFF) reject(name, "ZIP64 entries are not supported");
-    if (!mListed.emplace(localAt, Listed{name, le32(h + 24), false}).second)
+    if (!mListed.emplace(localAt, Listed{name, size, false}).second)
       reject(name, "listed twice in the central directory");
-    mTotalListed += le32(h + 24);
+    mTotalListed += size;
     at += recordSize;
   }
+  checkPaths();
+}
+
+// Entries that name one path: a file and a folder of that name cannot both be unpacked, and of
+// several files only the last is kept, as writing them in turn would leave it.
+void ZipReader::checkPaths() {
+  std::set<std::string> folders;
+  std::map<std::string, Listed*> files;
+  for (auto& [at, listed] : mListed) {
+    const std::string path = normalPath(listed.name);
+    for (std::size_t slash = path.find('/'); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+      folders.insert(path.substr(0, slash));
+    if (listed.name.back() == '/') {
+      folders.insert(path);
+      continue;
+    }
+    if (path.empty()) reject(listed.name, "not a file name");
+    auto [file, fresh] = files.emplace(path, &listed);
+    if (!fresh) {
+      file->second->last = false;
+      file->second = &listed;
+    }
+  }
+  for (const auto& [path, listed] : files)
+    if (folders.count(path)) reject(listed->name, "both a file and a folder");
 }
 
 // The walk stops where the local headers stop; every listed entry must have been reached, or a
@@ -199,41 +287,49 @@ bool ZipReader::next(Entry& vEntry) {
     reject(name, "the header claims more than its data can inflate to");
 
   vEntry.name = name;
+  vEntry.path = normalPath(name);
   vEntry.folder = name.back() == '/';
   vEntry.deflated = method == MethodDeflate;
+  vEntry.last = listed->second.last;
   vEntry.crc = crc;
   vEntry.size = size;
-  vEntry.data.clear();
-  vEntry.packed.resize(vEntry.folder ? 0 : packedSize);
-  mSource.read(dataAt, vEntry.packed.data(), vEntry.packed.size());
+  vEntry.packedSize = packedSize;
+  vEntry.dataAt = dataAt;
   listed->second.seen = true;
   mTotal += size;
   mAt = dataAt + packedSize;
   return true;
 }
 
-void ZipReader::unpack(Entry& vEntry, Inflate& vInflate) {
+void ZipReader::unpack(const Entry& vEntry, StreamInflater& vInflater, StreamInflater::Output& vOut,
+                       std::span<std::uint8_t> vBuffer) const {
   if (vEntry.folder) return;
+  SummedOutput out(vOut);
   if (!vEntry.deflated) {
-    vEntry.data.swap(vEntry.packed);
+    std::uint64_t at = vEntry.dataAt;
+    for (std::uint32_t left = vEntry.size; left > 0;) {
+      const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(left, vBuffer.size()));
+      mSource.read(at, vBuffer.data(), n);
+      out.write(vBuffer.data(), n);
+      at += n;
+      left -= n;
+    }
   } else {
-    vEntry.data.resize(vEntry.size);
-    std::size_t written = 0;
-    switch (vInflate.raw(vEntry.packed.data(), vEntry.packed.size(), vEntry.data.data(),
-                         vEntry.data.size(), written)) {
-      case Inflate::Result::Ok:
+    EntryInput in(mSource, vEntry.dataAt, vEntry.packedSize);
+    switch (vInflater.run(in, out, vEntry.size)) {
+      case StreamInflater::Result::Ok:
         break;
-      case Inflate::Result::TooLarge:
+      case StreamInflater::Result::TooLarge:
         reject(vEntry.name, "inflates to more than the " + std::to_string(vEntry.size) +
                                 " bytes its header gives");
-      case Inflate::Result::Damaged:
+      case StreamInflater::Result::Damaged:
         reject(vEntry.name, "the compressed data is damaged");
     }
-    if (written != vEntry.size)
-      reject(vEntry.name, "inflates to " + std::to_string(written) + " bytes, not the " +
-                              std::to_string(vEntry.size) + " its header gives");
+    if (vInflater.written() != vEntry.size)
+      reject(vEntry.name, "inflates to " + std::to_string(vInflater.written()) +
+                              " bytes, not the " + std::to_string(vEntry.size) +
+                              " its header gives");
   }
-  vEntry.packed.clear();
-  if (Inflate::crc32(vEntry.data.data(), vEntry.data.size()) != vEntry.crc)
+  if (out.crc() != vEntry.crc)
     reject(vEntry.name, "the CRC-32 does not match (the archive is damaged)");
 }

@@ -1,15 +1,16 @@
-// Reads a ZIP archive's entries in the order of their local headers, each whole in memory, and
-// rejects what cannot be unpacked as it stands: unsafe names, links and devices, sizes that do
-// not hold, damaged data and CRC-32 mismatches.
+// Reads a ZIP archive's entries in the order of their local headers and streams each one's data
+// out in pieces, rejecting what cannot be unpacked as it stands: unsafe names, links and devices,
+// a file and a folder of one name, sizes that do not hold, damaged data and CRC-32 mismatches.
 #pragma once
 
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "Inflate.h"
+#include "StreamInflater.h"
 
 class ZipReader {
  public:
@@ -18,7 +19,7 @@ class ZipReader {
    public:
     virtual ~Source() = default;
     virtual std::uint64_t size() const = 0;
-    // Throws when the bytes cannot be read.
+    // Throws when the bytes cannot be read. Called from several threads at once.
     virtual void read(std::uint64_t vAt, std::uint8_t* vOut, std::size_t vCount) = 0;
   };
 
@@ -29,12 +30,15 @@ class ZipReader {
 
   struct Entry {
     std::string name;  // "/" between folders; a folder's name ends with "/"
+    std::string path;  // what the name stands for: no empty or "." parts, no "/" at the end
     bool folder = false;
     bool deflated = false;
+    // False when a later entry has the same name: it is still checked, but never written.
+    bool last = true;
     std::uint32_t crc = 0;
     std::uint32_t size = 0;
-    std::vector<std::uint8_t> packed;  // the data as it stands in the archive
-    std::vector<std::uint8_t> data;    // the content, once unpacked
+    std::uint32_t packedSize = 0;
+    std::uint64_t dataAt = 0;  // where the data stands in the archive
   };
 
   // Reads the central directory and checks every name and kind before any entry is given out.
@@ -42,11 +46,13 @@ class ZipReader {
   explicit ZipReader(Source& vSource);
   ZipReader(Source& vSource, Limits vLimits);
 
-  // The next entry with its data as packed, false after the last. Its header is checked.
+  // The next entry, false after the last. Its header is checked; its data is not read yet.
   bool next(Entry& vEntry);
-  // Inflates the entry's data (stored data is taken over as it is) and checks its size and its
-  // CRC-32. Touches nothing but the entry, so entries can be unpacked on several threads.
-  static void unpack(Entry& vEntry, Inflate& vInflate);
+  // Hands the entry's content to vOut in pieces (inflated, or as stored) and checks its size and
+  // its CRC-32 at the end; vOut has then seen the whole entry. vBuffer is the caller's, for
+  // stored data. Several threads may unpack entries at once, each with its own inflater.
+  void unpack(const Entry& vEntry, StreamInflater& vInflater, StreamInflater::Output& vOut,
+              std::span<std::uint8_t> vBuffer) const;
 
   // The unpacked size that the central directory gives, for the free-disk check before writing.
   std::uint64_t listedSize() const { return mTotalListed; }
@@ -56,9 +62,11 @@ class ZipReader {
     std::string name;
     std::uint32_t size = 0;
     bool seen = false;
+    bool last = true;
   };
 
   void readCentralDirectory();
+  void checkPaths();
   bool finish() const;
   std::vector<std::uint8_t> readBytes(std::uint64_t vAt, std::size_t vCount);
 

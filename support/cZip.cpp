@@ -1,5 +1,5 @@
-// Unpacking of the expansion archive: the reader checks each entry's header and reads it whole,
-// the workers inflate it, check it and put it in place beneath the output folder.
+// Unpacking of the expansion archive: the reader checks each entry's header, the workers stream
+// it into the staging folder and check it, and the staging folder moves into place at the end.
 #include "cZip.h"
 
 #include <fcntl.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,16 +15,17 @@
 
 #include "Error.h"
 #include "FolderWriter.h"
+#include "StagingFolder.h"
 #include "UnpackWorkers.h"
 #include "ZipReader.h"
 #include "cSys.h"
 
 namespace {
 
-// Enough queued data to keep the writing threads busy, little enough for a phone. More than four
-// threads only wait on each other inside the file system.
-constexpr std::size_t PendingBytes = 64 << 20;
+// More than four threads only wait on each other inside the file system.
 constexpr unsigned MaxThreads = 4;
+
+std::atomic<std::uint64_t> unpackRatio{200};
 
 class FileSource : public ZipReader::Source {
  public:
@@ -79,6 +81,14 @@ void cZip::fExpansionUnpack(const std::string& vHomeFolder, const std::string& v
          vfTrace);
 }
 
+std::uint64_t cZip::pUnpackRatio() {
+  return unpackRatio;
+}
+
+void cZip::pUnpackRatio(std::uint64_t vRatio) {
+  unpackRatio = vRatio;
+}
+
 void cZip::fUnZip(const std::string& vFileIn, const std::string& vFileOut, bool vDeletePackage,
                   bool vfTrace) {
   try {
@@ -87,22 +97,33 @@ void cZip::fUnZip(const std::string& vFileIn, const std::string& vFileOut, bool 
       cSys::fTrace("url = " + fileUrl(vFileIn) + "\n");
       cSys::fTrace("zfile.size = " + std::to_string(source.size()) + "\n");
     }
-    ZipReader reader(source);
-    UnpackWorkers workers(vFileOut, std::min(MaxThreads, std::thread::hardware_concurrency()),
-                          PendingBytes);
-    // The whole unpacked size is checked first, so that a course too large for the disk is
-    // refused before any of it is written; every entry is held to the size given here.
-    FolderWriter(vFileOut).checkFreeSpace(reader.listedSize(), "archive");
-    ZipReader::Entry entry;
-    while (reader.next(entry)) {
-      if (vfTrace) {
-        cSys::fTrace("fileName= " + entry.name + "\n");
-        cSys::fTrace("outFile = " + fileUrl(vFileOut + "/" + entry.name) + "\n");
+    const std::uint64_t ratio = pUnpackRatio();
+    const std::uint64_t bound =
+        ratio != 0 && source.size() > UINT64_MAX / ratio ? UINT64_MAX : source.size() * ratio;
+    ZipReader reader(source, ZipReader::Limits{.maxTotal = bound});
+    // The whole unpacked size is checked first, so that an archive too large for its bound or for
+    // the disk is refused before any of it is written; every entry is held to the size given.
+    StagingFolder staging(vFileOut);
+    FolderWriter(staging.path()).checkFreeSpace(reader.listedSize(), "archive");
+    if (reader.listedSize() > bound)
+      throw Error("archive: unpacks to " + std::to_string(reader.listedSize()) +
+                  " bytes, more than " + std::to_string(ratio) + " times the archive's size");
+    std::vector<ZipReader::Entry> entries;
+    {
+      UnpackWorkers workers(reader, staging.path(),
+                            std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads));
+      ZipReader::Entry entry;
+      while (reader.next(entry)) {
+        if (vfTrace) {
+          cSys::fTrace("fileName= " + entry.name + "\n");
+          cSys::fTrace("outFile = " + fileUrl(vFileOut + "/" + entry.name) + "\n");
+        }
+        workers.add(entry);
+        entries.push_back(std::move(entry));
       }
-      workers.add(std::move(entry));
-      entry = {};
+      workers.finish();
     }
-    workers.finish();
+    staging.commit(entries);
   } catch (const Error& error) {
     const std::string prefix = "cZip.fUnZip() ";
     const std::string what = error.what();

@@ -2,6 +2,7 @@
 // storage, entry by entry in the order of the local headers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "cBase.h"
@@ -21,9 +22,15 @@ class cZip : public cBase {
                                bool vfTrace = false);
 
   // Unpacks every entry of the archive vFileIn into the folder vFileOut, then deletes vFileIn
-  // when asked. A bad archive (an unsafe name, a link, a size that does not hold, damaged data,
-  // too little free disk) raises an error naming the entry; the archive is then kept, and no
-  // file is left half written under its name.
+  // when asked. The entries are unpacked beside vFileOut first and put in place only once all
+  // of them are whole and on the disk. A bad archive (an unsafe name, a link, a size that does
+  // not hold, damaged data, more than the bound below or the free disk) raises an error naming
+  // the entry; the archive is then kept, and vFileOut is left as it was.
   static void fUnZip(const std::string& vFileIn, const std::string& vFileOut,
                      bool vDeletePackage = true, bool vfTrace = false);
+
+  // The most an archive may unpack to, as a multiple of its own size (200 unless set): DEFLATE
+  // alone would let a small file fill the disk.
+  static std::uint64_t pUnpackRatio();
+  static void pUnpackRatio(std::uint64_t vRatio);
 };

@@ -2,6 +2,7 @@
 #include "CourseCheck.h"
 
 #include <filesystem>
+#include <map>
 
 #include "CheckMenu.h"
 #include "Error.h"
@@ -10,6 +11,8 @@
 #include "Runtime.h"
 #include "TestDriver.h"
 #include "cControls.h"
+#include "cModule.h"
+#include "cString.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +29,39 @@ unsigned seedFor(unsigned vSeed, const std::string& vId) {
   std::uint32_t h = 2166136261u;
   for (unsigned char c : vId) h = (h ^ c) * 16777619u;
   return h ^ vSeed;
+}
+
+// The parts of the running module ("mcPart_<n>_<type>" children of its root), each marked
+// once it has been on the screen.
+void noteParts(std::map<std::string, bool>& vSeen) {
+  auto* module = dynamic_cast<cModule*>(Runtime::get().topModule());
+  if (!module || !module->pPeer()) return;
+  const ElementPtr& root = module->pPeer();
+  for (int i = 0; i < root->numChildren(); ++i) {
+    const ElementPtr& c = root->childAt(i);
+    if (!cString::fIsPrefix(c->name(), "mcPart_")) continue;
+    bool& seen = vSeen[c->name()];
+    seen = seen || c->visible();
+  }
+}
+
+// The first part the child never saw, or "".
+std::string unseenPart(const std::map<std::string, bool>& vSeen) {
+  for (const auto& [name, seen] : vSeen)
+    if (!seen) return name;
+  return "";
+}
+
+// The part on the screen now, or "".
+std::string partShown() {
+  auto* module = dynamic_cast<cModule*>(Runtime::get().topModule());
+  if (!module || !module->pPeer()) return "";
+  const ElementPtr& root = module->pPeer();
+  for (int i = 0; i < root->numChildren(); ++i) {
+    const ElementPtr& c = root->childAt(i);
+    if (cString::fIsPrefix(c->name(), "mcPart_") && c->visible()) return c->name();
+  }
+  return "";
 }
 
 std::string duration(double vMs) {
@@ -113,8 +149,18 @@ void CourseCheck::play(TestDriver& vDriver, CheckMenu& vMenu, RandomPlayer& vChi
   };
   double resultAt = -1;
   bool leaving = false;
+  // Every part must be reached: a learning page goes on only through its "pbPart_<n>".
+  std::map<std::string, bool> seen;
+  auto finish = [&](bool vStayed) {
+    if (const std::string part = unseenPart(seen); !part.empty())
+      return fail("the child never saw " + part + ": nothing leads to it");
+    vReport.ok = true;
+    vReport.stayed = vStayed;
+    vReport.virtualMs = resultAt;
+  };
   while (true) {
     const double now = rt.clock().now() - start;
+    noteParts(seen);
     if (!vMenu.fault().empty()) {
       vReport.state = vMenu.faultState();
       return fail(vMenu.fault());
@@ -127,9 +173,7 @@ void CourseCheck::play(TestDriver& vDriver, CheckMenu& vMenu, RandomPlayer& vChi
       const Value& data = vMenu.endData();
       if (!data.isJson() || !data.asJson()["vNext"].asBool())
         return fail("\"pbNextActivity\" hands back no result record with vNext true");
-      vReport.ok = true;
-      vReport.virtualMs = resultAt;
-      return;
+      return finish(false);
     }
     if (vMenu.result()) {
       if (resultAt < 0) {
@@ -144,15 +188,15 @@ void CourseCheck::play(TestDriver& vDriver, CheckMenu& vMenu, RandomPlayer& vChi
       if (now - resultAt >= kAfterResultMs) {
         if (leaving) return fail("\"pbNextActivity\" does not end the module");
         // An activity may leave its message without the button; the result is what counts.
-        vReport.ok = true;
-        vReport.stayed = true;
-        vReport.virtualMs = resultAt;
-        return;
+        return finish(true);
       }
       vDriver.advance(kPauseMs);
       continue;
     }
-    if (now >= mOptions.limitMs) return fail("no result within the time limit");
+    if (now >= mOptions.limitMs) {
+      const std::string part = partShown();
+      return fail("no result within the time limit" + (part.empty() ? "" : ", on " + part));
+    }
     if (vChild.move(vDriver, false))
       vDriver.advance(vChild.between(100, 1500));
     else

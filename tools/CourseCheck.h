@@ -1,6 +1,7 @@
 // ovan-tool check's work: plays every activity module of a course headless on a virtual clock,
 // started as the menu starts it, with a seeded random child at the screen, until it hands over
-// its result, raises an error or runs out of time, and reports each module on one line.
+// its result, raises an error or runs out of time, and reports each module on one line. A module
+// passes only if the child saw every one of its parts on the way.
 #pragma once
 
 #include <ostream>

@@ -50,6 +50,9 @@ RandomPlayer::Screen RandomPlayer::look(bool vMayLeave) const {
     if (cString::fIsPrefix(name, "mcDrop") || cString::fIsPrefix(name, "hsTarget"))
       s.targets.push_back(n);
     if (n->kind() == ElementKind::Text && n->editable() && takesInput(*n)) s.fields.push_back(n);
+    // A scene pauses and plays on at a tap anywhere on it.
+    if (name == "mcAnimation" && n->kind() == ElementKind::Clip && takesInput(*n))
+      s.scenes.push_back(n);
     auto* button = dynamic_cast<cButton*>(n->wrapper);
     if (button && button->pEnabled() && !leaves(name) && (vMayLeave || name != "pbNextActivity") &&
         takesInput(*n)) {
@@ -70,10 +73,11 @@ RandomPlayer::Screen RandomPlayer::look(bool vMayLeave) const {
 
 bool RandomPlayer::move(TestDriver& vDriver, bool vMayLeave) {
   Screen s = look(vMayLeave);
-  // One choice per button, per hot spot that can be dragged, per text field, and the keypad.
+  // One choice per button, per scene, per hot spot that can be dragged, per text field, and
+  // the keypad.
   const std::size_t drags = s.targets.empty() ? 0 : s.hotSpots.size();
   const std::size_t keypad = s.keys.empty() ? 0 : 1;
-  const std::size_t total = s.buttons.size() + drags + keypad + s.fields.size();
+  const std::size_t total = s.buttons.size() + s.scenes.size() + drags + keypad + s.fields.size();
   if (total == 0) return false;
   auto choice = static_cast<std::size_t>(between(0, static_cast<int>(total) - 1));
   if (choice < s.buttons.size()) {
@@ -81,6 +85,11 @@ bool RandomPlayer::move(TestDriver& vDriver, bool vMayLeave) {
     return true;
   }
   choice -= s.buttons.size();
+  if (choice < s.scenes.size()) {
+    vDriver.click(center(*s.scenes[choice]));
+    return true;
+  }
+  choice -= s.scenes.size();
   if (choice < drags) {
     drag(vDriver, *s.hotSpots[choice], *pick(s.targets));
     return true;

@@ -1,6 +1,7 @@
 // A child at the screen, for ovan-tool check: from a seed, picks one thing to do among what the
-// screen offers now (a click on an enabled button, a drag from a hot spot onto a drop target,
-// typing on a keypad or into a text field) and does it on the runtime's input.
+// screen offers now (a click on an enabled button, a tap on a playing scene "mcAnimation", a
+// drag from a hot spot onto a drop target, typing on a keypad or into a text field) and does it
+// on the runtime's input.
 #pragma once
 
 #include <memory>
@@ -31,7 +32,7 @@ class RandomPlayer {
 
  private:
   struct Screen {
-    std::vector<std::shared_ptr<Node>> buttons, hotSpots, targets, keys, fields;
+    std::vector<std::shared_ptr<Node>> buttons, hotSpots, targets, keys, fields, scenes;
     std::shared_ptr<Node> enter;
   };
 

@@ -156,11 +156,18 @@ std::string status(const json& vAnswer) {
   return vAnswer.is_object() ? vAnswer.value("status", "") : "";
 }
 
+// The i-th activity of the sample course, LVL<ll>_U<uu>A<aa>: the service keeps only those.
+std::string activityId(int vIndex) {
+  const int unit = vIndex / 4 + 1, activity = vIndex % 4 + 1, level = (unit + 3) / 4;
+  char id[32];
+  std::snprintf(id, sizeof id, "LVL%02d_U%02dA%02d", level, unit, activity);
+  return id;
+}
+
 json resultList(int vCount) {
   json list = json::array();
   for (int i = 0; i < vCount; ++i)
-    list.push_back({{"guid", "L" + std::to_string(i / 16 + 1) + "U" + std::to_string(i % 4 + 1) +
-                                 "_Activity" + std::to_string(i)},
+    list.push_back({{"guid", activityId(i)},
                     {"has_score", 1},
                     {"percent", 33.3 + i % 60},
                     {"timestamp", "2024-05-01 12:00:00"},

@@ -13,6 +13,8 @@
 #include "ModuleLoader.h"
 #include "Screenshot.h"
 #include "SoundProbe.h"
+#include "TextLayout.h"
+#include "TextRuns.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +46,13 @@ std::vector<const Placement*> withPrefix(const Symbol& vClip, const std::string&
   for (const auto& p : vClip.children)
     if (p.named && p.name.rfind(vPrefix, 0) == 0 && on(p, vFrame)) out.push_back(&p);
   return out;
+}
+
+// The place of the child vName among vClip's children (drawing order), or -1.
+int indexOf(const Symbol& vClip, const std::string& vName) {
+  for (std::size_t i = 0; i < vClip.children.size(); ++i)
+    if (vClip.children[i].named && vClip.children[i].name == vName) return static_cast<int>(i);
+  return -1;
 }
 
 int labelFrame(const Symbol& vClip, const std::string& vLabel) {
@@ -117,8 +126,9 @@ TEST_F(SampleCourse, MapHasEveryUnitStarsAndMediaButtonsAndStandsAtItsLowest) {
   Rect b = map.children.front().symbol->path.bounds();
   EXPECT_GT(b.height, 768 * 4);
   EXPECT_DOUBLE_EQ(placed->y, 768 - b.height);
-  int maxStars = 3 * static_cast<int>(course().kinds.size());
   for (const CourseUnit* u : course().units()) {
+    // Three stars for each activity of the unit.
+    int maxStars = 3 * static_cast<int>(u->kinds.size());
     std::string s = std::to_string(u->level) + "_" + std::to_string(u->number);
     EXPECT_TRUE(child(map, "pbUnit_" + s)) << s;
     const Placement* star = child(map, "mcStar_" + s);
@@ -282,11 +292,74 @@ TEST_F(SampleCourse, CountryListIsAScrollViewOfTheDescriptionsCountries) {
   }
 }
 
+// A question part: its score board, its questions and the options that answer them; the
+// sounds it must hold go to vSounds.
+void checkQuestionPart(const Symbol& p, const std::string& type, int vIndex,
+                       std::vector<std::string>& sounds) {
+  const Placement* board = child(p, "mcScoreboard");
+  ASSERT_TRUE(board);
+  EXPECT_EQ(board->symbol->frames, 4);
+  EXPECT_TRUE(child(*board->symbol, "mcScorebar"));
+  auto questions = withPrefix(p, "mcCorrect_");
+  ASSERT_FALSE(questions.empty());
+  std::string prefix = type == "CheckWithCombo" ? "cbOption_" : "rbOption_";
+  auto options = withPrefix(p, prefix);
+  ASSERT_GE(options.size(), 3u);
+  for (const auto* o : options) EXPECT_EQ(o->symbol->frames, 8) << o->name;
+  std::set<std::string> optionKeys;
+  for (const auto* o : options) optionKeys.insert(o->name.substr(prefix.size()));
+  const Placement* answers = child(p, "tfAnswers");
+  for (const auto* q : questions) {
+    std::string key = q->name.substr(10);
+    if (type == "Check") {
+      EXPECT_TRUE(optionKeys.count(key)) << key;
+    }
+    if (type == "Check2" || type == "Check3") {
+      ASSERT_TRUE(answers);
+      std::size_t i = std::stoul(key);
+      ASSERT_LT(i, answers->symbol->text.size());
+      EXPECT_TRUE(optionKeys.count(std::string(1, answers->symbol->text[i])));
+    }
+    if (type == "CheckWithCombo") {
+      auto us = key.find('_');
+      ASSERT_NE(us, std::string::npos);
+      EXPECT_TRUE(optionKeys.count(key.substr(0, us)) && optionKeys.count(key.substr(us + 1)));
+      EXPECT_TRUE(child(p, "mcWrong_" + key)) << key;
+    }
+    // No question clips: every question is spoken, and without a wrong clip so is the answer.
+    std::string base = type + "_" + std::to_string(vIndex) + "_";
+    sounds.push_back(base + "Question_" + key + ".mp3");
+    if (!child(p, "mcWrong_" + key)) sounds.push_back(base + "Wrong_" + key + ".mp3");
+  }
+  if (type == "CheckWithCombo") {
+    for (const auto& k : optionKeys) EXPECT_TRUE(child(p, "mcTryAgain_" + k)) << k;
+  }
+}
+
+// A learning page: options with their animations and speakers, the resting picture and the
+// button that goes on to the part after it.
+void checkLearnPage(const Symbol& p, int vIndex, std::size_t vParts,
+                    std::vector<std::string>& sounds) {
+  auto options = withPrefix(p, "rbOption_");
+  ASSERT_GE(options.size(), 4u);
+  for (const auto* o : options) {
+    std::string key = o->name.substr(9);
+    EXPECT_TRUE(child(p, "mcAnimation_" + key)) << key;
+    EXPECT_TRUE(child(p, "pbAudio_" + key)) << key;
+    sounds.push_back("Audio_" + key + ".mp3");
+  }
+  EXPECT_TRUE(child(p, "mcAnimation_Base"));
+  auto next = withPrefix(p, "pbPart_");
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_EQ(next[0]->name, "pbPart_" + std::to_string(vIndex + 1));
+  EXPECT_LT(static_cast<std::size_t>(vIndex + 1), vParts);
+}
+
 // What the find activity and the engine look up in one activity module.
 void checkActivity(const CourseActivity& vActivity, bool vProbe) {
   SCOPED_TRACE(vActivity.id);
   auto m = load(vActivity.id + "/" + vActivity.id);
-  EXPECT_EQ(m->className, "cHintFind");
+  EXPECT_EQ(m->className, vActivity.kind->className);
   const Symbol& root = at(*m, "");
   for (const char* n : {"mcMessages", "cbMenu", "pbRepeat", "pbQuit"})
     EXPECT_TRUE(child(root, n)) << n;
@@ -301,43 +374,20 @@ void checkActivity(const CourseActivity& vActivity, bool vProbe) {
     const Placement* part = child(root, name);
     ASSERT_TRUE(part) << name;
     const Symbol& p = *part->symbol;
-    const Placement* board = child(p, "mcScoreboard");
-    ASSERT_TRUE(board);
-    EXPECT_EQ(board->symbol->frames, 4);
-    EXPECT_TRUE(child(*board->symbol, "mcScorebar"));
-    auto questions = withPrefix(p, "mcCorrect_");
-    ASSERT_FALSE(questions.empty());
-    std::string prefix = type == "CheckWithCombo" ? "cbOption_" : "rbOption_";
-    auto options = withPrefix(p, prefix);
-    ASSERT_GE(options.size(), 3u);
-    for (const auto* o : options) EXPECT_EQ(o->symbol->frames, 8) << o->name;
-    std::set<std::string> optionKeys;
-    for (const auto* o : options) optionKeys.insert(o->name.substr(prefix.size()));
-    const Placement* answers = child(p, "tfAnswers");
-    for (const auto* q : questions) {
-      std::string key = q->name.substr(10);
-      if (type == "Check") {
-        EXPECT_TRUE(optionKeys.count(key)) << key;
-      }
-      if (type == "Check2" || type == "Check3") {
-        ASSERT_TRUE(answers);
-        std::size_t i = std::stoul(key);
-        ASSERT_LT(i, answers->symbol->text.size());
-        EXPECT_TRUE(optionKeys.count(std::string(1, answers->symbol->text[i])));
-      }
-      if (type == "CheckWithCombo") {
-        auto us = key.find('_');
-        ASSERT_NE(us, std::string::npos);
-        EXPECT_TRUE(optionKeys.count(key.substr(0, us)) && optionKeys.count(key.substr(us + 1)));
-        EXPECT_TRUE(child(p, "mcWrong_" + key)) << key;
-      }
-      // No question clips: every question is spoken, and without a wrong clip so is the answer.
-      std::string base = type + "_" + std::to_string(n) + "_";
-      sounds.push_back(base + "Question_" + key + ".mp3");
-      if (!child(p, "mcWrong_" + key)) sounds.push_back(base + "Wrong_" + key + ".mp3");
-    }
-    if (type == "CheckWithCombo") {
-      for (const auto& k : optionKeys) EXPECT_TRUE(child(p, "mcTryAgain_" + k)) << k;
+    if (type == "Learn") {
+      checkLearnPage(p, static_cast<int>(n), parts.size(), sounds);
+    } else if (type == "Animation") {
+      const Placement* scene = child(p, "mcAnimation");
+      ASSERT_TRUE(scene);
+      // A short scene: more than a second, less than ten, that stops at its end.
+      EXPECT_GT(scene->symbol->frames, 24);
+      EXPECT_LT(scene->symbol->frames, 240);
+      EXPECT_FALSE(scene->symbol->loop);
+      EXPECT_TRUE(child(root, "pbSkip"));
+      // The skip button is drawn over the parts.
+      EXPECT_GT(indexOf(root, "pbSkip"), indexOf(root, name));
+    } else {
+      checkQuestionPart(p, type, static_cast<int>(n), sounds);
     }
     const Symbol& messages = at(*m, "mcMessages");
     int start = labelFrame(messages, "Start_" + std::to_string(n));
@@ -370,6 +420,47 @@ TEST_F(SampleCourse, EveryActivityHoldsWhatTheFindActivityNeeds) {
   for (std::size_t i = 0; i < all.size(); ++i)
     // Each sound of the first unit plays; the rest are shared files made the same way.
     checkActivity(all[i], all[i].unit->number == 1);
+}
+
+// Every text below vSymbol whose lines, as the player lays them out, do not fit the box the
+// player clips it to, with vWhere in front.
+void cutTexts(const Symbol& vSymbol, const std::string& vWhere, std::set<std::string>& vOut) {
+  for (const auto& p : vSymbol.children) {
+    const Symbol& s = *p.symbol;
+    // Texts that are never shown (answer keys, counts) hold data, not words for the child.
+    if (!p.visible) continue;
+    if (s.type != Symbol::Type::Text || s.text.empty() || s.input) {
+      cutTexts(s, vWhere, vOut);
+      continue;
+    }
+    TextFormat f;
+    f.font = s.style.font;
+    f.size = s.style.size;
+    f.bold = s.style.bold;
+    f.italic = s.style.italic;
+    f.underline = s.style.underline;
+    f.align = s.style.align;
+    f.color = 0;
+    f.leading = 0;
+    TextRuns runs;
+    runs.reset(Graphemes(s.text).count(), f);
+    TextLayout layout(s.text, runs, s.width, s.wordWrap, false);
+    const double g = 2 * TextLayout::Gutter;
+    if (layout.textHeight() + g > s.height + 0.5 || layout.textWidth() + g > s.width + 0.5)
+      vOut.insert(vWhere + ": \"" + s.text + "\" needs " + std::to_string(layout.textWidth()) +
+                  " x " + std::to_string(layout.textHeight()) + " in " + std::to_string(s.width) +
+                  " x " + std::to_string(s.height));
+  }
+}
+
+TEST_F(SampleCourse, NoTextIsCutOff) {
+  std::set<std::string> cut;
+  cutTexts(at(*menu, ""), "Ovan_Menu", cut);
+  for (const auto& a : course().activities()) {
+    auto m = load(a.id + "/" + a.id);
+    cutTexts(at(*m, ""), a.id, cut);
+  }
+  for (const auto& c : cut) ADD_FAILURE() << c;
 }
 
 TEST_F(SampleCourse, PicturesArePngsOfTheirSize) {

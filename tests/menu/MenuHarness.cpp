@@ -49,6 +49,11 @@ void MenuHarness::start(const std::string& vState) {
 }
 
 void MenuHarness::restart(const std::string& vEndpoint, const std::string& vState) {
+  relaunch(vEndpoint);
+  settleIn(vState);
+}
+
+void MenuHarness::relaunch(const std::string& vEndpoint) {
   Runtime& rt = Runtime::get();
   Settings s = rt.settings();
   s.set("endpoint", vEndpoint);
@@ -56,7 +61,6 @@ void MenuHarness::restart(const std::string& vEndpoint, const std::string& vStat
   rt.start(s, std::make_unique<VirtualClock>());
   rt.recordSignals(true);
   boot();
-  settleIn(vState);
 }
 
 std::string MenuHarness::deadEndpoint() {

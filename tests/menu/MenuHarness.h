@@ -36,6 +36,8 @@ class MenuHarness {
   // Ends the run and starts the program again on the same device (store, course, home), with
   // vEndpoint for the service.
   void restart(const std::string& vEndpoint, const std::string& vState = "Idle");
+  // The same, without waiting for anything.
+  void relaunch(const std::string& vEndpoint);
   // An address where no service answers.
   static std::string deadEndpoint();
 

@@ -104,8 +104,8 @@ class ConnectServiceTest : public ::testing::Test {
 
 TEST_F(ConnectServiceTest, AParentSignsUpSignsInPlaysAndSignsOutKeepingTheChildData) {
   std::int32_t parent = 0, child = 0;
-  const Json first = Json::Array{entry("L01U01_Find", 2, "2024-05-01 10:00:00"),
-                                 entry("L01U01_Match", 1, "2024-05-01 10:05:00")};
+  const Json first = Json::Array{entry("LVL01_U01A01", 2, "2024-05-01 10:00:00"),
+                                 entry("LVL01_U01A02", 1, "2024-05-01 10:05:00")};
   {
     cConnect c(service.endpoint());
     expect("Service", [&] {
@@ -152,11 +152,12 @@ TEST_F(ConnectServiceTest, AParentSignsUpSignsInPlaysAndSignsOutKeepingTheChildD
     expect("Service", [&] { c.fResultSync(&a, "Service", child, 0); });
     EXPECT_EQ(stars(c.pResult()), stars(first));
 
-    const Json offered = Json::Array{entry("L01U01_Find", 3, "2024-05-02 09:00:00"),
-                                     entry("L01U01_Match", 3, "2024-04-30 09:00:00"),
-                                     entry("L01U02_Find", 1, "2024-05-02 09:10:00")};
+    const Json offered = Json::Array{entry("LVL01_U01A01", 3, "2024-05-02 09:00:00"),
+                                     entry("LVL01_U01A02", 3, "2024-04-30 09:00:00"),
+                                     entry("LVL01_U02A01", 1, "2024-05-02 09:10:00")};
     expect("New_Result", [&] { c.fResultSync(&a, "New_Result", child, offered); });
-    std::map<std::string, int> merged{{"L01U01_Find", 3}, {"L01U01_Match", 1}, {"L01U02_Find", 1}};
+    std::map<std::string, int> merged{
+        {"LVL01_U01A01", 3}, {"LVL01_U01A02", 1}, {"LVL01_U02A01", 1}};
     EXPECT_EQ(stars(result()), merged) << "the newest timestamp of each activity wins";
     EXPECT_EQ(stars(c.pResult()), merged);
 

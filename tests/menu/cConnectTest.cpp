@@ -243,12 +243,14 @@ TEST_F(ConnectTest, AnAnswerItCannotUseIsAnErrorWithTheTextAndStoresNothing) {
   for (std::string text :
        {std::string("<html>502 Bad Gateway</html>"), std::string("[1,2]"), std::string(""),
         success(R"({"not":"a list"})"), success(R"([{"star":3}])"),
-        std::string(R"({"status":"time_sync","result":{"time_diff":"soon"}})")}) {
+        std::string(R"({"status":"time_sync","result":{"time_diff":"soon"}})"),
+        // 60 KB of brackets, as a captive portal or a proxy may answer.
+        success(std::string(30000, '[') + std::string(30000, ']'))}) {
     c.fResultSync(&a, "New_Result", 3, 0);
     reply(text);
-    EXPECT_EQ(a.lastSignal(), "New_ResultError") << text;
+    EXPECT_EQ(a.lastSignal(), "New_ResultError") << text.substr(0, 80);
     EXPECT_EQ(a.lastData().asText(), text);
-    EXPECT_EQ(cSys::fGetData("xResult_7_3"), before) << text;
+    EXPECT_EQ(cSys::fGetData("xResult_7_3"), before) << text.substr(0, 80);
   }
   c.fRetrieveGameAccessData(&a, "Service");
   reply(success(R"({"access_level":1,"access_unit":"1"})"));
@@ -293,6 +295,70 @@ TEST_F(ConnectTest, ResultSyncWithZeroOnlyAsksAndAListIsStoredBeforeSending) {
   reply(success(list.dump()));
   EXPECT_EQ(cSys::fGetData("xChildId_7"), Json(4));
 }
+
+// What the device holds for child 3, what the service answers, and the list kept after.
+struct MergeCase {
+  const char* name;
+  const char* device;  // null: nothing stored, the call only asks
+  const char* service;
+  const char* kept;
+};
+
+void PrintTo(const MergeCase& vCase, std::ostream* vOut) {
+  *vOut << vCase.name;
+}
+
+Json result(const std::string& vGuid, int vStar, const std::string& vTime) {
+  return Json::Object{{"guid", vGuid},
+                      {"has_score", 1},
+                      {"percent", vStar * 30},
+                      {"timestamp", "2024-05-0" + vTime},
+                      {"star", vStar}};
+}
+
+// "A3@2 10:00" is the entry of activity A with 3 stars at 2024-05-02 10:00:00.
+Json resultList(const char* vText) {
+  Json::Array out;
+  std::string text = vText;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find(',', at);
+    std::string one = text.substr(at, end == std::string::npos ? end : end - at);
+    out.push_back(result(one.substr(0, 1), one[1] - '0', one.substr(3) + ":00"));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return out;
+}
+
+class ResultMergeTest : public ConnectTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(ResultMergeTest, TheServicesAnswerNeverTakesTheDevicesNewerResults) {
+  ClockedConnect c(kUrl, kClock);
+  signIn(c);
+  cSys::fSetData("xResult_7_3");
+  const MergeCase& m = GetParam();
+  if (m.device)
+    c.fResultSync(&a, "New_Result", 3, resultList(m.device));
+  else
+    c.fResultSync(&a, "New_Result", 3, 0);
+  reply(success(resultList(m.service).dump()));
+  ASSERT_EQ(a.lastSignal(), "New_Result");
+  EXPECT_EQ(c.pResult(), Json(resultList(m.kept)));
+  EXPECT_EQ(a.lastData().asJson()["result"], Json(resultList(m.kept)))
+      << "the caller goes on with the kept list";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ResultMergeTest,
+    ::testing::Values(
+        MergeCase{"EmptyAnswer", "A3@2 10:00,B2@2 11:00", "", "A3@2 10:00,B2@2 11:00"},
+        MergeCase{"OlderEntry", "A3@2 10:00", "A1@1 09:00", "A3@2 10:00"},
+        MergeCase{"NewerEntry", "A1@1 09:00", "A3@2 10:00", "A3@2 10:00"},
+        MergeCase{"SameTime", "A2@2 10:00", "A1@2 10:00", "A2@2 10:00"},
+        MergeCase{"OtherActivities", "A3@2 10:00", "C1@3 08:00,A1@1 09:00",
+                  "A3@2 10:00,C1@3 08:00"},
+        MergeCase{"TwiceInTheAnswer", "", "B1@1 09:00,B3@3 09:00,B2@2 09:00", "B3@3 09:00"},
+        MergeCase{"OnlyAsked", nullptr, "B1@1 09:00", "B1@1 09:00"}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(ConnectTest, ResultReadsTheStoreAnewForTheCurrentParentAndChild) {
   ClockedConnect c(kUrl, kClock);
@@ -369,6 +435,36 @@ TEST_F(ConnectTest, AnAnswerWithNoCallPendingIsDropped) {
   EXPECT_EQ(c.pParentId(), 0);
 }
 
+// A call made while another's request is out takes it over: the old answer, which nothing tells
+// apart from the new one's, is dropped, and the new request goes out after it.
+TEST_F(ConnectTest, ACallThatTakesOverWaitsForTheAnswerOnTheWire) {
+  ClockedConnect c(kUrl, kClock);
+  signIn(c);
+  Answers first;
+  cSys::fSetData("xResult_7_3", Json::parse(kResults));
+  c.fResultSync(&first, "OfflineResultSync", 3, Json::parse(kResults));
+  const std::size_t sent = script->sent.size();
+  c.fUpdateGameAccessData(&a, "New_AccessData", 1, 2);
+  EXPECT_EQ(script->sent.size(), sent) << "posted while another request was out";
+  reply(success("[]"));
+  EXPECT_TRUE(first.heard.empty());
+  EXPECT_TRUE(a.heard.empty()) << "the old answer passed for the new one";
+  ASSERT_EQ(script->sent.size(), sent + 1);
+  EXPECT_EQ(field(script->sent.back(), "Command"), "UpdateGameAccessData");
+  reply(success(R"({"access_level":1,"access_unit":2})"));
+  ASSERT_EQ(a.heard.size(), 1u);
+  EXPECT_EQ(a.lastSignal(), "New_AccessData");
+  EXPECT_TRUE(first.heard.empty());
+  // A failed request on the wire counts the same.
+  c.fAccountSync(&first, "Service");
+  c.fGetVersion(&a, "Get_Version");
+  script->replies.push_back({false, "timeout"});
+  reply(R"({"status":"success","result":{"version":"1.4.0"}})");
+  d.settle();
+  EXPECT_TRUE(first.heard.empty());
+  EXPECT_EQ(a.lastSignal(), "Get_Version");
+}
+
 TEST_F(ConnectTest, NoDigestTokenOrEncipheredFieldReachesTheLog) {
   ClockedConnect c(kUrl, kClock);
   c.fSignUp(&a, "Service", "ana@example.com", "secret123", {});
@@ -402,6 +498,23 @@ class PrefixedConnectTest : public ConnectTest {
  protected:
   PrefixedConnectTest() : ConnectTest({{"test-prefix", "qa_"}}) {}
 };
+
+TEST_F(ConnectTest, AnAnswerThatComesAfterSignOutIsDropped) {
+  ClockedConnect c(kUrl, kClock);
+  signIn(c);
+  c.fResultSync(&a, "OfflineResultSync", 3, Json::parse(kResults));
+  c.fSignOut();
+  reply(success(kResults));
+  EXPECT_TRUE(a.heard.empty());
+  std::set<std::string> keys = storedKeys(d.storage() + "/store.db");
+  EXPECT_EQ(keys.count("xChildId_0"), 0u);
+  EXPECT_EQ(keys.count("xResult_0_0"), 0u);
+  // The next call goes out and is answered as its own.
+  c.fSignIn(&a, "Service", "ana@example.com", "secret123");
+  reply(success(R"({"parent_id":7})"));
+  EXPECT_EQ(a.lastSignal(), "Service");
+  EXPECT_EQ(c.pParentId(), 7);
+}
 
 TEST_F(PrefixedConnectTest, EveryStoreKeyBeginsWithThePrefix) {
   // Values under the bare keys are not the test store's.

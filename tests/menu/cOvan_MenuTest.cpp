@@ -1,7 +1,11 @@
 // The menu module headless against a real ovan-service: start-up, the forms and their checks,
 // the map's locking, stars and focus, activities with their results and progression, "Next",
 // the version check, failures during play, and play without the service.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -435,7 +439,9 @@ TEST_F(MenuTest, AskedForANewPasswordChangesItAndGoesOn) {
     for (const auto& f : std::filesystem::directory_iterator(outbox, ec)) {
       if (f.path().extension() != ".eml") continue;
       std::ifstream in(f.path());
-      mail.assign(std::istreambuf_iterator<char>(in), {});
+      std::string text(std::istreambuf_iterator<char>(in), {});
+      // The sign-up's welcome lies in the outbox too.
+      if (text.find("Your new Ovan password") != std::string::npos) mail = text;
     }
     if (mail.empty()) std::this_thread::yield();
   }
@@ -493,6 +499,72 @@ struct ProgressCase {
 };
 
 class MenuProgressTest : public MenuTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+// A service that takes the connection and never answers, as a stalled proxy does. Closing it
+// resets the connections it holds.
+class SilentService {
+ public:
+  SilentService() {
+    mSocket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (mSocket < 0 || bind(mSocket, reinterpret_cast<sockaddr*>(&a), size) != 0 ||
+        listen(mSocket, 16) != 0 || getsockname(mSocket, reinterpret_cast<sockaddr*>(&a), &size))
+      throw std::runtime_error("SilentService: no loopback socket");
+    mPort = ntohs(a.sin_port);
+  }
+  ~SilentService() { close(); }
+  SilentService(const SilentService&) = delete;
+  SilentService& operator=(const SilentService&) = delete;
+
+  std::string endpoint() const {
+    return "http://127.0.0.1:" + std::to_string(mPort) + "/webService/default/index";
+  }
+  void close() {
+    if (mSocket >= 0) ::close(mSocket);
+    mSocket = -1;
+  }
+
+ private:
+  int mSocket = -1;
+  int mPort = 0;
+};
+
+TEST_F(MenuTest, ASignedInStartShowsTheStoredStarsAtOnceAndSyncsBehindTheMap) {
+  MenuHarness h(service);
+  onTheMap(h);
+  openUnit(h, 1);
+  h.click("mcPopup_Activity/pbActivity_" + MenuScene::activityId(1, 1));
+  playTo(h, MenuScene::activityId(1, 1), 2, false);
+  ASSERT_TRUE(h.settleIn("Idle"));
+
+  SilentService silent;
+  h.relaunch(silent.endpoint());
+  ASSERT_TRUE(h.until([&] { return h.state() == "Idle" && h.shown("mcMap"); }))
+      << "the map waited for the service";
+  EXPECT_EQ(h.frame("mcMap/mcStar_1_1"), 1 + 2);
+  EXPECT_TRUE(h.find("mcMap/pbUnit_1_1")->mouseEnabled());
+  EXPECT_EQ(Runtime::get().message(), "");
+
+  // The service's failure is told as the sync's status; the child stays where it is.
+  silent.close();
+  ASSERT_TRUE(h.until([&] { return !Runtime::get().message().empty(); }));
+  EXPECT_NE(Runtime::get().message().find("kept on this device"), std::string::npos)
+      << Runtime::get().message();
+  EXPECT_EQ(h.state(), "Idle");
+  EXPECT_TRUE(h.shown("mcMap"));
+  EXPECT_EQ(h.frame("mcMap/mcStar_1_1"), 1 + 2);
+
+  // With the service back, the next start sends what the device holds and checks the version.
+  h.restart(service.endpoint());
+  EXPECT_TRUE(h.shown("mcMap"));
+  auto [results, access] =
+      MenuHarness::serviceRecords(h.driver(), kEmail, kPassword, h.menu().mChildID);
+  EXPECT_EQ(results.size(), 1u);
+  EXPECT_EQ(access["access_unit"].asNumber(), 1);
+}
 
 TEST_P(MenuProgressTest, TheLastResultOfTheReachedUnitMovesTheChildOn) {
   const ProgressCase& c = GetParam();

@@ -2,6 +2,7 @@
 // writes another, so the real backends run without a sound card.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -163,6 +164,22 @@ TEST(Microphone, SetupAnswersNoMicWithoutABackend) {
   ASSERT_EQ(r.heard.size(), 1u);
   EXPECT_EQ(r.heard[0].second.asInt(), cBase::SetupMic_ErrorNoMic);
   EXPECT_THROW(cSys::fStartMic(&r, "Recorded", "../x.wav", 100), Error);
+}
+
+TEST(Sound, AFileTheMixerCannotDecodeIsLoggedOnceByItsName) {
+  TestDriver driver;
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string junk = driver.storage() + "/junk.wav";
+  fs::create_directories(driver.storage());
+  std::ofstream(junk, std::ios::binary) << "RIFF....WAVEnot a sound at all";
+  MixerSound sound;
+  EXPECT_EQ(sound.play(junk), -1);
+  EXPECT_EQ(sound.play(junk), -1);
+  const auto& trace = driver.runtime().traceLines();
+  auto told = std::count_if(trace.begin(), trace.end(), [&](const std::string& t) {
+    return t.rfind("sound " + junk + " cannot be played", 0) == 0;
+  });
+  EXPECT_EQ(told, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and redrawing only what changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "BackendScene.h"
@@ -37,6 +38,26 @@ TEST(Render, ScrollRectangleClipsAndShiftsItsContent) {
   EXPECT_EQ(s.pixel(118, 118), 0xFF0000FFu);
   EXPECT_EQ(s.pixel(125, 110), 0xFFFFFFFFu) << "clipped at the window's right edge";
   EXPECT_EQ(s.pixel(110, 125), 0xFFFFFFFFu) << "and at its bottom";
+}
+
+TEST(Render, APictureThatDoesNotReadIsLoggedByItsName) {
+  BackendScene s(R"([{"name": "gone", "type": "bitmap", "file": "pictures/gone.png",
+      "width": 20, "height": 20},
+      {"name": "broken", "type": "bitmap", "file": "pictures/broken.png", "width": 20,
+       "height": 20, "visible": false}])");
+  s.driver.writeFile("pictures/broken.png", "\x89PNG but no picture");
+  s.find("broken")->setVisible(true);
+  s.driver.runtime().render();
+  s.driver.runtime().render();
+  const auto& trace = s.driver.runtime().traceLines();
+  for (const char* name : {"pictures/gone.png", "pictures/broken.png"}) {
+    auto told = std::count_if(trace.begin(), trace.end(), [&](const std::string& t) {
+      return t.rfind("picture ", 0) == 0 && t.find(name) != std::string::npos &&
+             t.find("cannot be read") != std::string::npos;
+    });
+    EXPECT_EQ(told, 1) << name;
+  }
+  EXPECT_EQ(s.pixel(5, 5), 0xFFFFFFFFu) << "a picture that does not read draws nothing";
 }
 
 // Green pixels in column x.

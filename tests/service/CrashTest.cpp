@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -45,8 +46,9 @@ TEST(CrashTest, KillingTheServiceLosesNoAcknowledgedResult) {
       ServiceClient client(port);
       client.signIn(writer.email, "password1");
       json list = json::array();
-      for (int i = 0;; ++i) {
-        std::string guid = "U1_Activity" + std::to_string(i);
+      // Each sync adds one of the course's 160 activities.
+      for (int i = 0; i < 160; ++i) {
+        std::string guid = ServiceClient::activityId(i);
         list.push_back({{"guid", guid},
                         {"has_score", 1},
                         {"percent", i},
@@ -70,16 +72,26 @@ TEST(CrashTest, KillingTheServiceLosesNoAcknowledgedResult) {
   process->stop(SIGKILL);
   for (auto& t : threads) t.join();
 
+  // The service starts again on the file. The results are read from the file itself: the writers
+  // have used their parents' request times up to the end of the clock window, which a restart
+  // does not give back, so their parents have no token until the clock moves on.
   process = std::make_unique<ServiceProcess>(args);
+  process->stop(SIGTERM);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder.path() / "data" / "ovan-service.db").c_str(), &db), SQLITE_OK);
   for (const auto& writer : writers) {
-    ServiceClient client(process->port());
-    ASSERT_EQ(client.signIn(writer.email, "password1")["status"], "success");
-    json stored = client.resultSync(writer.child, 0);
-    ASSERT_EQ(stored["status"], "success") << stored.dump();
     std::set<std::string> guids;
-    for (const auto& e : stored["result"]) guids.insert(e["guid"].get<std::string>());
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT guid FROM results WHERE child_id = ?", -1, &stmt, nullptr),
+        SQLITE_OK);
+    sqlite3_bind_int64(stmt, 1, writer.child);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      guids.insert(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
     for (const auto& guid : writer.acknowledged) EXPECT_TRUE(guids.count(guid)) << guid;
   }
+  sqlite3_close(db);
 }
 
 TEST(CrashTest, SigtermStopsTheServiceCleanly) {

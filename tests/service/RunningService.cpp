@@ -21,6 +21,19 @@ RunningService::RunningService(const std::string& vDatabase, std::size_t vMaxBod
   mHost = std::make_unique<ServiceHost>(mSettings, [now] { return now->load(); });
   // The clock moves on from the start, so that requests may carry times before "now".
   mNow->store(1700001000);
+  start();
+}
+
+void RunningService::restart() {
+  mHost->stop();
+  mThread.join();
+  mHost.reset();
+  auto now = mNow;
+  mHost = std::make_unique<ServiceHost>(mSettings, [now] { return now->load(); });
+  start();
+}
+
+void RunningService::start() {
   mPort = mHost->bind();
   if (mPort <= 0) throw std::runtime_error("the service could not bind a port");
   mThread = std::thread([this] { mHost->run(); });

@@ -31,8 +31,12 @@ class RunningService {
   // The mails written so far, oldest first, after every mail handed over has been written.
   std::vector<std::string> mails();
   ServiceHost& host() { return *mHost; }
+  // Stops the service and starts it again on the same data, at the test's clock; the port is new.
+  void restart();
 
  private:
+  void start();
+
   TempFolder mFolder;
   ServiceSettings mSettings;
   std::shared_ptr<std::atomic<std::int64_t>> mNow;

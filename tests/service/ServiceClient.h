@@ -38,7 +38,12 @@ class ServiceClient {
   std::int64_t newParentWithChild(const std::string& vEmail, const std::string& vPassword);
 
   static std::string digestOf(const std::string& vPassword);
+  // The sample course's activities in course order, from 0 to 159: "LVL01_U01A01" ...
+  static std::string activityId(int vIndex);
 
+  // The loopback address the requests come from (127.0.0.1 when empty), so that a test can play
+  // callers at several addresses.
+  std::string source;
   std::optional<std::string> digest;
   std::int64_t parentId = 0;
   std::int64_t deltaTime = 0;
@@ -46,5 +51,9 @@ class ServiceClient {
   httplib::Client http;
 
  private:
+  // One request over a socket bound to the source address, the connection closed after it.
+  std::string postFrom(const std::string& vBody);
+
   Clock mClock;
+  int mPort;
 };

@@ -45,6 +45,39 @@ ServiceProcess::ServiceProcess(const std::vector<std::string>& vArgs) {
   }
 }
 
+ServiceProcess::Refusal ServiceProcess::start(const std::vector<std::string>& vArgs) {
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+  std::vector<std::string> args = {OVAN_SERVICE_BINARY};
+  args.insert(args.end(), vArgs.begin(), vArgs.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
+    close(out[0]);
+    close(out[1]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  Refusal r;
+  FILE* stream = fdopen(out[0], "r");
+  char line[512];
+  // A program that starts after all is stopped at its first line, so that the test ends.
+  while (!r.listened && fgets(line, sizeof line, stream)) {
+    r.output += line;
+    r.listened = r.output.find("ovan-service listening on") != std::string::npos;
+  }
+  if (r.listened) kill(pid, SIGTERM);
+  fclose(stream);
+  waitpid(pid, &r.status, 0);
+  return r;
+}
+
 ServiceProcess::~ServiceProcess() {
   if (mPid > 0) stop(SIGKILL);
 }

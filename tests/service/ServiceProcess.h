@@ -16,6 +16,15 @@ class ServiceProcess {
   ServiceProcess(const ServiceProcess&) = delete;
   ServiceProcess& operator=(const ServiceProcess&) = delete;
 
+  // How a start that should fail went: whether the program said it was listening (it is then
+  // stopped), its wait status and what it wrote to standard output and standard error.
+  struct Refusal {
+    bool listened = false;
+    int status = 0;
+    std::string output;
+  };
+  static Refusal start(const std::vector<std::string>& vArgs);
+
   int port() const { return mPort; }
   // Sends the signal and waits for the process; answers its wait status.
   int stop(int vSignal);

@@ -63,14 +63,30 @@ TEST_F(ServiceTest, SignUpSignInAndChildrenUpToThree) {
   EXPECT_EQ(client.call("CreateChild", {{"child_full_name", "Max"}})["status"], "success");
 }
 
+TEST_F(ServiceTest, ANewAccountIsWelcomedByMail) {
+  ASSERT_EQ(client.signUp("wa@example.org", "password1")["status"], "success");
+  auto mails = service.mails();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_NE(mails[0].find("To: wa@example.org"), std::string::npos);
+  EXPECT_NE(mails[0].find("Subject: Welcome to Ovan"), std::string::npos);
+  EXPECT_NE(mails[0].find("Welcome to Ovan, Ada!"), std::string::npos);
+  // A refused sign-up opens no account and sends nothing.
+  ServiceClient other = newClient();
+  EXPECT_EQ(code(other.signUp("wb@example.org", "password1", "OtherKey")), 8);
+  EXPECT_EQ(service.mails().size(), 1u);
+}
+
 TEST_F(ServiceTest, TakenAddressAndWrongPasswordTellNothing) {
   json first = client.signUp("bo@example.org", "password1");
   json again = newClient().signUp("bo@example.org", "another22");
   EXPECT_EQ(first, again);
-  // Only the owner hears of the second sign-up, by mail.
+  // The owner is welcomed by mail, and hears of the second sign-up by mail: both go to the owner.
   auto mails = service.mails();
-  ASSERT_EQ(mails.size(), 1u);
-  EXPECT_NE(mails[0].find("To: bo@example.org"), std::string::npos);
+  ASSERT_EQ(mails.size(), 2u);
+  for (const auto& mail : mails) EXPECT_NE(mail.find("To: bo@example.org"), std::string::npos);
+  EXPECT_EQ(std::count_if(mails.begin(), mails.end(),
+                          [](auto& m) { return m.find("already has one") != std::string::npos; }),
+            1);
 
   json wrong = newClient().signIn("bo@example.org", "another22");
   json unknown = newClient().signIn("nobody@example.org", "another22");
@@ -133,9 +149,9 @@ TEST_F(ServiceTest, StoredDigestsAreSealedAndTheKeyIsPrivate) {
 
 TEST_F(ServiceTest, ResultSyncMergesBothWays) {
   std::int64_t child = client.newParentWithChild("ed@example.org", "password1");
-  json list = {entry("U1_Find", "2024-03-01 10:00:00", 2, 66.5),
-               entry("U1_Match", "2024-03-01 10:05:00", 3, 100),
-               entry("U1_\"Quoted\\", "2024-03-01 10:06:00", 1, 0.125)};
+  json list = {entry("LVL01_U01A01", "2024-03-01 10:00:00", 2, 66.5),
+               entry("LVL01_U01A02", "2024-03-01 10:05:00", 3, 100),
+               entry("LVL01_U01A04", "2024-03-01 10:06:00", 1, 0.125)};
   json answer = client.resultSync(child, list);
   ASSERT_EQ(answer["status"], "success");
   EXPECT_EQ(answer["result"], list);
@@ -145,14 +161,50 @@ TEST_F(ServiceTest, ResultSyncMergesBothWays) {
   // A second device of the same parent: one entry older, one newer, one new.
   ServiceClient other = newClient();
   ASSERT_EQ(other.signIn("ed@example.org", "password1")["status"], "success");
-  json offered = {entry("U1_Find", "2024-02-01 09:00:00", 0),
-                  entry("U1_Match", "2024-03-02 08:00:00", 1, 20),
-                  entry("U2_Catch", "2024-03-02 08:10:00", 2)};
+  json offered = {entry("LVL01_U01A01", "2024-02-01 09:00:00", 0),
+                  entry("LVL01_U01A02", "2024-03-02 08:00:00", 1, 20),
+                  entry("LVL01_U02A03", "2024-03-02 08:10:00", 2)};
   answer = other.resultSync(child, offered);
   json merged = {list[0], offered[1], list[2], offered[2]};
   EXPECT_EQ(answer["result"], merged);
   // The first device gets the other's results back.
   EXPECT_EQ(client.resultSync(child, list)["result"], merged);
+}
+
+TEST_F(ServiceTest, ResultListsHoldTheCourseActivitiesAlone) {
+  std::int64_t child = client.newParentWithChild("rl@example.org", "password1");
+  // Lists of activities the course does not have are left out, however many come.
+  for (int round = 0; round < 3; ++round) {
+    json many = json::array();
+    for (int i = 0; i < 2000; ++i)
+      many.push_back(entry("U" + std::to_string(round) + "_Activity" + std::to_string(i),
+                           "2024-03-01 10:00:00", 1));
+    EXPECT_EQ(client.resultSync(child, many)["result"], json::array()) << round;
+  }
+  const char* notOfTheCourse[] = {"LVL01_U01A05", "LVL02_U01A01", "LVL11_U41A01",
+                                  "LVL01_U00A01", "LVL1_U01A001", "lvl01_u01a01"};
+  json mixed = json::array({entry("LVL03_U09A02", "2024-03-01 10:00:00", 2)});
+  for (const char* guid : notOfTheCourse) mixed.push_back(entry(guid, "2024-03-01 10:00:00", 3));
+  EXPECT_EQ(client.resultSync(child, mixed)["result"], json::array({mixed[0]}));
+
+  // Every activity, each offered twice with the widest fields the checks let through: one entry
+  // each, the newer one, and the answer far below the player's 1 MiB.
+  json all = json::array();
+  for (int i = 0; i < 160; ++i)
+    for (const char* stamp : {"2024-03-01 10:00:00", "2024-03-02 10:00:00"})
+      all.push_back(entry(ServiceClient::activityId(i), stamp, 3, -123456.12345678));
+  auto res = client.http.Post("/webService/default/index", [&] {
+    httplib::Params p;
+    for (auto& [k, v] : client.envelope("ResultSync")) p.emplace(k, v);
+    p.emplace("child_id", std::to_string(child));
+    p.emplace("result", all.dump());
+    return p;
+  }());
+  ASSERT_TRUE(res);
+  json answer = json::parse(res->body);
+  ASSERT_EQ(answer["result"].size(), 160u) << res->body.substr(0, 300);
+  EXPECT_EQ(answer["result"][159]["timestamp"], "2024-03-02 10:00:00");
+  EXPECT_LT(res->body.size(), 64u * 1024);
 }
 
 TEST_F(ServiceTest, ResultSyncRefusesBadListsAndOtherParentsChildren) {
@@ -241,6 +293,27 @@ TEST_F(ServiceTest, AUsedTokenIsRefused) {
   EXPECT_EQ(sameSecond.deltaTime, 1);
 }
 
+TEST_F(ServiceTest, AUsedTokenIsRefusedAfterARestart) {
+  client.newParentWithChild("rs@example.org", "password1");
+  // Requests dated ahead of the service's clock, far (as a device clock that runs fast) and by
+  // the second that two calls in one second step on by.
+  std::vector<ServiceClient::Fields> sent;
+  for (int ahead : {50, 1}) {
+    auto fields = client.envelope("CreateChild");
+    fields[0].second = std::to_string(service.now() + ahead);
+    fields[1].second = Crypto::sha256Hex(*client.digest + fields[0].second);
+    fields.push_back({"child_full_name", "Ahead" + std::to_string(ahead)});
+    ASSERT_EQ(client.post(fields)["status"], "success");
+    sent.push_back(fields);
+  }
+  service.restart();
+  ServiceClient again(service.port(), service.clock());
+  again.parentId = client.parentId;
+  again.digest = client.digest;
+  for (const auto& fields : sent) EXPECT_EQ(again.post(fields)["status"], "time_sync");
+  EXPECT_EQ(again.call("AccountSync")["result"]["child"].size(), 3u);
+}
+
 TEST_F(ServiceTest, FailAnswersCarryTheirCodes) {
   std::int64_t child = client.newParentWithChild("lu@example.org", "password1");
   ServiceClient impostor = newClient();
@@ -278,16 +351,59 @@ TEST_F(ServiceTest, FailAnswersCarryTheirCodes) {
   EXPECT_EQ(code(client.post(signedNow)), 1);
 }
 
+TEST_F(ServiceTest, NumbersBeyondTheirRangeAreRefused) {
+  std::int64_t child = client.newParentWithChild("ov@example.org", "password1");
+  const std::string huge = "9999999999999999999";  // 19 digits: past every 64-bit signed number
+  struct Case {
+    const char* what;
+    const char* field;
+    std::string value;
+    const char* command;
+    int code;
+  };
+  const Case cases[] = {
+      {"a 19-digit time", "xNow", huge, "AccountSync", 1},
+      {"a time past 32 bits", "xNow", "4294967296", "AccountSync", 1},
+      {"a 20-digit time", "xNow", huge + "9", "AccountSync", 1},
+      {"a 19-digit parent", "parent_id", huge, "AccountSync", 1},
+      {"a parent past 32 bits", "parent_id", "2147483648", "AccountSync", 1},
+      {"a 19-digit child to delete", "child_id", huge, "DeleteChild", 5},
+      {"a 19-digit child to sync", "child_id", huge, "ResultSync", 5},
+      {"a 19-digit child's progress", "child_id", huge, "RetrieveGameAccessData", 5},
+  };
+  for (const auto& c : cases) {
+    auto fields = client.envelope(c.command);
+    fields.push_back({"child_id", std::to_string(child)});
+    fields.push_back({"result", "0"});
+    for (auto& [k, v] : fields)
+      if (k == c.field) v = c.value;
+    EXPECT_EQ(code(client.post(fields)), c.code) << c.what;
+  }
+  ServiceClient other = newClient();
+  other.digest = ServiceClient::digestOf("password1");
+  EXPECT_EQ(code(other.call("SignUp",
+                            {{"email", "pw@example.org"},
+                             {"password", Crypto::aes128EcbEncryptHex("OvanKey14", *other.digest)},
+                             {"first_name", "Pat"},
+                             {"last_name", "Wu"},
+                             {"country_id", huge}})),
+            5);
+  EXPECT_EQ(client.call("AccountSync")["status"], "success");
+}
+
 TEST_F(ServiceTest, ForgottenPasswordLeadsToPasswordUpdate) {
   client.newParentWithChild("mo@example.org", "password1");
+  std::size_t welcome = service.mails().size();
   json known = newClient().call("ForgetPassword", {{"email", "mo@example.org"}});
   json unknown = newClient().call("ForgetPassword", {{"email", "no@example.org"}});
   EXPECT_EQ(known, unknown);
   auto mails = service.mails();
-  ASSERT_EQ(mails.size(), 1u);
+  ASSERT_EQ(mails.size(), welcome + 1);
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(mails[0], m, std::regex("password is: ([a-z0-9]+)")));
-  std::string temporary = m[1];
+  std::string temporary;
+  for (const auto& mail : mails)
+    if (std::regex_search(mail, m, std::regex("password is: ([a-z0-9]+)"))) temporary = m[1];
+  ASSERT_FALSE(temporary.empty());
 
   ServiceClient device = newClient();
   json in = device.signIn("mo@example.org", temporary);
@@ -312,6 +428,75 @@ TEST_F(ServiceTest, FailedSignInsAreThrottledPerAccount) {
     EXPECT_EQ(code(newClient().signIn("ni@example.org", "wrong-" + std::to_string(i))), 3);
   EXPECT_EQ(code(newClient().signIn("ni@example.org", "password1")), 4);
   EXPECT_EQ(newClient().signIn("ol@example.org", "password1")["status"], "success");
+}
+
+TEST_F(ServiceTest, ForgetPasswordAnswersBeforeItWrites) {
+  client.newParentWithChild("re@example.org", "password1");
+  std::size_t before = service.mails().size();
+  // Another program holds the database's write lock: an answer that waited for the temporary
+  // password's durable write would wait for it, and tell a known address by its time.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((service.settings().dataDir / "ovan-service.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ServiceClient asking = newClient();
+  asking.http.set_read_timeout(5);
+  json known = asking.call("ForgetPassword", {{"email", "re@example.org"}});
+  json unknown = asking.call("ForgetPassword", {{"email", "nore@example.org"}});
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(known, json({{"status", "success"}, {"result", json::object()}}));
+  EXPECT_EQ(known, unknown);
+  // The mail goes out once the write is done.
+  auto mails = service.mails();
+  ASSERT_EQ(mails.size(), before + 1);
+  EXPECT_EQ(std::count_if(mails.begin(), mails.end(),
+                          [](auto& m) { return m.find("password is: ") != std::string::npos; }),
+            1);
+}
+
+TEST_F(ServiceTest, NobodyElsewhereCanLockAFamilyOut) {
+  client.newParentWithChild("pa@example.org", "password1");
+  auto from = [&](const char* vSource) {
+    ServiceClient c = newClient();
+    c.source = vSource;
+    return c;
+  };
+  // Wrong passwords from one address block that address's tries for the account, and nothing else.
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(code(from("127.0.0.2").signIn("pa@example.org", "wrong" + std::to_string(i))), 3);
+  EXPECT_EQ(code(from("127.0.0.2").signIn("pa@example.org", "password1")), 4);
+  EXPECT_EQ(newClient().signIn("pa@example.org", "password1")["status"], "success");
+  // Bad tokens naming the parent's number, which a stranger can count, block only the stranger.
+  ServiceClient stranger = from("127.0.0.3");
+  stranger.parentId = client.parentId;
+  stranger.digest = ServiceClient::digestOf("guess");
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(code(stranger.call("AccountSync")), 17);
+  EXPECT_EQ(code(stranger.call("AccountSync")), 4);
+  EXPECT_EQ(client.call("AccountSync")["status"], "success");
+  EXPECT_EQ(newClient().signIn("pa@example.org", "password1")["status"], "success");
+}
+
+TEST_F(ServiceTest, FailuresFromOneAddressAreThrottledWhateverTheAccount) {
+  client.signUp("qu@example.org", "password1");
+  for (int i = 0; i < 50; ++i) {
+    ServiceClient guesser = newClient();
+    guesser.source = "127.0.0.4";
+    EXPECT_EQ(code(guesser.signIn("guess" + std::to_string(i) + "@example.org", "password1")), 3);
+  }
+  ServiceClient guesser = newClient();
+  guesser.source = "127.0.0.4";
+  EXPECT_EQ(code(guesser.signIn("qu@example.org", "password1")), 4);
+  EXPECT_EQ(newClient().signIn("qu@example.org", "password1")["status"], "success");
+}
+
+TEST_F(ServiceTest, ATextThatIsNoAddressIsNoThrottleKey) {
+  // Counted against the caller's address alone (50 tries), not kept as a key of its own.
+  const std::string notAnAddress(100000, 'x');
+  for (int i = 0; i < 12; ++i) {
+    ServiceClient c = newClient();
+    c.source = "127.0.0.5";
+    EXPECT_EQ(code(c.signIn(notAnAddress, "password1")), 3) << i;
+  }
 }
 
 TEST_F(ServiceTest, VersionIsASetting) {
@@ -359,6 +544,19 @@ TEST_F(ServiceTest, BodiesThatAreNotFormsOrTooLargeAreRefused) {
     ASSERT_TRUE(r);
     EXPECT_EQ(json::parse(r->body)["result"]["error_code"], 1) << text << " as " << type;
   }
+  // A body of many tiny fields would take many times its size in memory.
+  std::string many = body;
+  for (int i = 0; i < 1000; ++i) many += "f" + std::to_string(i) + "=&";
+  auto crowded =
+      client.http.Post("/webService/default/index", many, "application/x-www-form-urlencoded");
+  ASSERT_TRUE(crowded);
+  EXPECT_EQ(json::parse(crowded->body)["result"]["error_code"], 1) << crowded->body;
+  httplib::MultipartFormDataItems parts;
+  for (auto& [k, v] : client.envelope("RetrieveAppVersion")) parts.push_back({k, v, "", ""});
+  for (int i = 0; i < 100; ++i) parts.push_back({"f" + std::to_string(i), "", "", ""});
+  auto crowdedParts = client.http.Post("/webService/default/index", parts);
+  ASSERT_TRUE(crowdedParts);
+  EXPECT_EQ(json::parse(crowdedParts->body)["result"]["error_code"], 1) << crowdedParts->body;
   // A multipart form is read like an encoded one.
   httplib::MultipartFormDataItems items;
   for (auto& [k, v] : client.envelope("RetrieveAppVersion")) items.push_back({k, v, "", ""});

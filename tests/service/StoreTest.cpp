@@ -306,6 +306,21 @@ TEST_P(StoreTest, AChildMadeAfterADeletedOneStartsWithNoResults) {
   EXPECT_TRUE(store().parentWithResults(id, next)->results->empty());
 }
 
+TEST_P(StoreTest, TokenReservationsOnlyGrowAndSurviveReopening) {
+  std::int64_t a = parent("ta@example.org");
+  std::int64_t b = parent("tb@example.org");
+  store().reserveTokens(a, 1000);
+  store().reserveTokens(a, 900);
+  store().reserveTokens(b, 500);
+  store().reserveTokens(a, 1100);
+  reopen();
+  auto kept = store().tokenReservations(600);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].parentId, a);
+  EXPECT_EQ(kept[0].until, 1100);
+  EXPECT_EQ(store().tokenReservations(100).size(), 2u);
+}
+
 TEST_P(StoreTest, ADatabaseOfTheFirstSchemaIsBroughtUpToDate) {
   {
     auto db = connect();

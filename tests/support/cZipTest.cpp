@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "Error.h"
@@ -84,8 +85,13 @@ class cZipTest : public testing::Test {
 
 TEST_F(cZipTest, WritesStoredAndDeflatedEntriesIntoTheirFolders) {
   const std::string big(200000, 'B');  // more than one stored DEFLATE block
+  // Large stored files go to the disk past the page cache in whole blocks, their ends through it.
+  std::string picture((3 << 20) + 1234, 'p'), sound(2 << 20, 's');
+  for (std::size_t i = 0; i < picture.size(); i += 4093) picture[i] = static_cast<char>(i);
   unzip(ZipBuilder()
             .add("Ovan_Menu.json", "{\"version\": 1}")
+            .add("unit1/picture.png", picture)
+            .add("unit1/sound.mp3", sound)
             .add("unit1/", "")
             .add("unit1/Find/Find.json", big, true)
             .add("unit1/Find/small.txt", "small", true)
@@ -96,6 +102,8 @@ TEST_F(cZipTest, WritesStoredAndDeflatedEntriesIntoTheirFolders) {
                             {"Ovan_Menu.json", "{\"version\": 1}"},
                             {"unit1", "/"},
                             {"unit1/Find", "/"},
+                            {"unit1/picture.png", picture},
+                            {"unit1/sound.mp3", sound},
                             {"unit1/Find/Find.json", big},
                             {"unit1/Find/small.txt", "small"},
                             {"empty.txt", ""},
@@ -221,12 +229,95 @@ TEST_F(cZipTest, RefusesDataThatDoesNotMatchItsHeader) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry.name);
-    // The entry before the bad one is written whole; the bad one leaves nothing under its name.
+    // Nothing of the archive is put in place, not even the good entry before the bad one.
     expectRejected(ZipBuilder().add("first.txt", "first").add(c.entry).build(), c.entry.name,
                    c.reason);
-    EXPECT_EQ(readFile(mOut / "first.txt"), "first");
+    EXPECT_FALSE(fs::exists(mOut / "first.txt"));
     EXPECT_FALSE(fs::exists(mOut / c.entry.name));
   }
+}
+
+TEST_F(cZipTest, LeavesTheFolderAsItWasWhenTheArchiveIsRefused) {
+  const std::string text(5000, 't');
+  const struct {
+    ZipBuilder archive;
+    std::string entry, reason;
+  } cases[] = {
+      {ZipBuilder()
+           .add("a.txt", "new a")
+           .add("unit1/b.txt", "b", true)
+           .add(ZipEntry{.name = "unit1/c.txt", .data = text, .deflate = true, .crc = 1234}),
+       "unit1/c.txt", "CRC-32 does not match"},
+      {ZipBuilder()
+           .add("a.txt", "new a")
+           .add("unit1/b.txt", "b")
+           .add(ZipEntry{.name = "unit1/c.txt", .data = text, .deflate = true, .size = 6000}),
+       "unit1/c.txt", "inflates to 5000 bytes"},
+      {ZipBuilder().add("a.txt", "new a").add("unit1", "a file").add("unit1/b.txt", "b"), "unit1",
+       "both a file and a folder"},
+      {ZipBuilder().add("a.txt", "new a").add("unit1/", "").add("unit1", "a file"), "unit1",
+       "both a file and a folder"},
+      // The folder already holds a file where the archive has a folder, or the other way round.
+      {ZipBuilder().add("a.txt", "new a").add("old.txt/b.txt", "b"), "old.txt/b.txt",
+       "is a link or not a folder"},
+      {ZipBuilder().add("a.txt", "new a").add("unit2", "a file"), "unit2",
+       "a folder stands where the file goes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry + ": " + c.reason);
+    fs::remove_all(mOut);
+    fs::create_directories(mOut / "unit2");
+    writeFile(mOut / "a.txt", "old a");
+    writeFile(mOut / "old.txt", "old");
+    writeFile(mOut / "unit2/keep.txt", "keep");
+    const auto before = tree(mOut);
+    expectRejected(c.archive.build(), c.entry, c.reason);
+    EXPECT_EQ(tree(mOut), before);
+    // No staging folder is left beside the output folder either.
+    std::set<std::string> beside;
+    for (const auto& e : fs::directory_iterator(mRoot)) beside.insert(e.path().filename());
+    EXPECT_EQ(beside, (std::set<std::string>{"course.obb", "out", "outside"}));
+  }
+}
+
+TEST_F(cZipTest, ClearsWhatAnInterruptedUnpackingLeftBesideTheFolder) {
+  fs::create_directories(mRoot / ".out.unpacking/unit1");
+  writeFile(mRoot / ".out.unpacking/unit1/stale.txt", "stale");
+  unzip(ZipBuilder().add("unit1/new.txt", "new").build());
+  EXPECT_EQ(tree(mOut),
+            (std::map<std::string, std::string>{{"unit1", "/"}, {"unit1/new.txt", "new"}}));
+  EXPECT_FALSE(fs::exists(mRoot / ".out.unpacking"));
+}
+
+TEST_F(cZipTest, InflatesEveryKindOfBlockThatZlibWrites) {
+  fs::copy_file(fs::path(OVAN_TEST_DATA) / "fixtures/deflated.zip", mArchive);
+  cZip::fUnZip(mArchive.string(), mOut.string());
+  const std::map<std::string, std::string> expected = {
+      {"far.bin", "8cf7925ef140ebcbb1ebaf2aed2e6bb8f3795aa7901a2f370472428474ddf6df"},
+      {"random.bin", "296951bd456151384cd47c020dd548f280f64581d3a961c17c12b786813e4573"},
+      {"fixed.txt", "d4e10166a657fc3f93818e86c62b43bf5e8919edd4130d219009a0108b130cd9"},
+      {"zeros.bin", "35bce4eae54ec8e6cc2868baa8d157914d6ae2858811b4cc0c078c94460fa26f"},
+      {"text.txt", "4b3cac2ab2c1231ffc5a4df220f6803db0d900af613b8f940f7ab0b841413eb7"},
+      {"empty.txt", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+  };
+  for (const auto& [name, digest] : expected)
+    EXPECT_EQ(cSHA256::fHash(readFile(mOut / name)), digest) << name;
+}
+
+TEST_F(cZipTest, RefusesAnArchiveThatUnpacksToMoreThanItsBound) {
+  // About 4 KB of archive that claims 4 MB: a thousand times its size.
+  const std::string archive =
+      ZipBuilder()
+          .add("first.txt", "first")
+          .add(ZipEntry{
+              .name = "claims", .data = std::string(4000, 'c'), .deflate = true, .size = 4000000})
+          .build();
+  expectRejected(archive, "archive", "more than 200 times the archive's size");
+  EXPECT_TRUE(tree(mOut).empty());
+  // A larger bound lets it through to the entry's own check.
+  cZip::pUnpackRatio(2000);
+  expectRejected(archive, "claims", "inflates to 4000 bytes");
+  cZip::pUnpackRatio(200);
 }
 
 TEST_F(cZipTest, RefusesACutOrDamagedArchive) {

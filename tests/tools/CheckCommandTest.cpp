@@ -32,7 +32,7 @@ TEST(CheckCommandTest, FailsEveryModuleWhoseClassTheBuildLacks) {
   EXPECT_THAT(one.out, HasSubstr("FAIL  Broken  "));
   EXPECT_THAT(one.out, HasSubstr("FAIL  Quiz  "));
   EXPECT_THAT(one.out, HasSubstr("\"cQuizTest\" (state \"?\", after 0 s)"));
-  EXPECT_THAT(one.out, HasSubstr("2 modules: 0 OK, 2 FAIL\n"));
+  EXPECT_THAT(one.out, HasSubstr("4 modules: 0 OK, 4 FAIL\n"));
 
   // Workers give the same lines in the same order.
   Outcome jobs = tool("check '" + kCheckCourse + "' --jobs 2");

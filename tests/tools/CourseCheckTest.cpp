@@ -1,6 +1,7 @@
 // The course check on a tiny course whose activity class is the test's own: a module that
-// reaches its result through a drag and typing on a keypad, one whose artwork lacks an element, and
-// the faults of the exchange with the menu that the check must catch.
+// reaches its result through a drag and typing on a keypad, one whose scene must be paused and
+// played on first, one whose artwork lacks an element, one with a part the child never reaches,
+// and the faults of the exchange with the menu that the check must catch.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -62,7 +63,10 @@ class cQuizTest : public cModule, public Stateful {
     }
     if (vSignal != Signal_Click) return cModule::fOnSignal(vTarget, vSignal, vData);
     const std::string name = static_cast<cDisplayObject*>(vTarget)->pName();
-    if (name == "hsItem") {
+    if (name == "mcAnimation") {
+      // Paused, then played on: only then does the item to drag come out.
+      if (++mSceneTaps == 2) fGetChild("hsItem").as<cDisplayObject>()->pVisible(true);
+    } else if (name == "hsItem") {
       cSys::fStartDrag(this, "Drag", "Drop", {}, vTarget);
     } else if (name == "pbInput_1") {
       mTyped += "1";
@@ -91,6 +95,7 @@ class cQuizTest : public cModule, public Stateful {
 
   std::string mState;
   std::string mTyped;
+  int mSceneTaps = 0;
   cObject* mMenu = nullptr;
 };
 
@@ -109,7 +114,8 @@ class CourseCheckTest : public testing::Test {
 
 TEST_F(CourseCheckTest, ListsTheActivityModulesOfACourse) {
   // Ovan_Menu.ovm at the top of the folder is no activity.
-  EXPECT_EQ(CourseCheck::modules(kCourse), (std::vector<std::string>{"Broken", "Quiz"}));
+  EXPECT_EQ(CourseCheck::modules(kCourse),
+            (std::vector<std::string>{"Broken", "Quiz", "Scene", "Skipped"}));
   EXPECT_THROW(CourseCheck::modules(kCourse + "/none"), Error);
 }
 
@@ -143,6 +149,9 @@ TEST_F(CourseCheckTest, FailsAModuleThatTakesTooLong) {
   auto r = check("Quiz", options);
   EXPECT_FALSE(r.ok);
   EXPECT_THAT(r.line(), HasSubstr("no result within the time limit (state \""));
+  // Where the module has parts, the line names the one the child was left on.
+  auto onPart = check("Skipped", options);
+  EXPECT_THAT(onPart.line(), HasSubstr("no result within the time limit, on mcPart_0_Check"));
 }
 
 TEST_F(CourseCheckTest, CatchesWhatTheMenuCouldNotTake) {
@@ -159,6 +168,17 @@ TEST_F(CourseCheckTest, CatchesWhatTheMenuCouldNotTake) {
     EXPECT_FALSE(r.ok) << message;
     EXPECT_THAT(r.line(), HasSubstr(message));
   }
+}
+
+TEST_F(CourseCheckTest, TheChildPausesAndPlaysOnAScene) {
+  auto r = check("Scene");
+  EXPECT_TRUE(r.ok) << r.line();
+}
+
+TEST_F(CourseCheckTest, FailsAModuleWithAPartTheChildNeverSees) {
+  auto r = check("Skipped");
+  EXPECT_FALSE(r.ok);
+  EXPECT_THAT(r.line(), HasSubstr("the child never saw mcPart_1_Check: nothing leads to it"));
 }
 
 TEST_F(CourseCheckTest, AModuleOfAnUnknownClassFails) {

@@ -1,0 +1,44 @@
+// Types of one family share one builder object.
+#include "PartBuilders.h"
+
+#include <algorithm>
+
+#include "AnimationPartBuilder.h"
+#include "CheckPartBuilder.h"
+#include "ComboPartBuilder.h"
+#include "Error.h"
+#include "KeyedPartBuilder.h"
+#include "LearnPartBuilder.h"
+
+const std::map<std::string, std::vector<std::string>>& PartBuilders::classes() {
+  static const std::map<std::string, std::vector<std::string>> k = {
+      {"cHintFind", {"Check", "Check2", "Check3", "CheckWithCombo", "Learn", "Animation"}},
+  };
+  return k;
+}
+
+bool PartBuilders::plays(const std::string& vClass, const std::string& vType) {
+  auto c = classes().find(vClass);
+  return c != classes().end() &&
+         std::find(c->second.begin(), c->second.end(), vType) != c->second.end();
+}
+
+bool PartBuilders::endsByItself(const std::string& vType) {
+  return vType != "Learn";
+}
+
+PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds) {
+  auto keyed = std::make_shared<KeyedPartBuilder>(vPictures, vSounds);
+  mBuilders["Check"] = std::make_shared<CheckPartBuilder>(vPictures, vSounds);
+  mBuilders["Check2"] = keyed;
+  mBuilders["Check3"] = keyed;
+  mBuilders["CheckWithCombo"] = std::make_shared<ComboPartBuilder>(vPictures, vSounds);
+  mBuilders["Learn"] = std::make_shared<LearnPartBuilder>(vPictures, vSounds);
+  mBuilders["Animation"] = std::make_shared<AnimationPartBuilder>(vPictures, vSounds);
+}
+
+PartBuilder& PartBuilders::of(const std::string& vType) const {
+  auto b = mBuilders.find(vType);
+  if (b == mBuilders.end()) throw Error("ovan-course: no builder for the part type " + vType);
+  return *b->second;
+}
