@@ -114,8 +114,21 @@ bool CatchPlayer::fAsk() {
   }
   Scene::fRest(mActivity.fPartChildren("mcTryAgain"));
   for (auto& option : mOptionList) fStartPosition(option);
-  mActivity.fPlay(mActivity.fPartClip().fGetChild("mcQuestion_" + q));
+  fPrompt(M::Signal_Done);
   return true;
+}
+
+void CatchPlayer::fPrompt(const std::string& vSignal) {
+  const std::string& q = mActivity.fQuestion();
+  Handle prompt = mActivity.fPartClip().fGetChild("mcQuestion_" + q);
+  Scene::fShow(prompt, true);
+  mActivity.fPlay(prompt, vSignal);
+  fVoice("Question_" + q);
+}
+
+void CatchPlayer::fVoice(const std::string& vWhat) {
+  const std::string voice = mActivity.fSoundPrefix() + vWhat + ".mp3";
+  if (cSys::fGetSymbol(voice)) cSys::fStartSound(&mActivity, "", voice);
 }
 
 void CatchPlayer::fFall() {
@@ -141,6 +154,11 @@ void CatchPlayer::fFall() {
 
 bool CatchPlayer::fSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) {
   (void)vTarget, (void)vData;
+  if (vSignal == M::Signal_Repeat_Question) {
+    // The prompt again while the options move on, with its voice.
+    fPrompt(M::Signal_Repeat_Timer);
+    return true;
+  }
   if (vSignal != Signal_Option_Falling) return false;
   cSys::fEndTimer(&mActivity, Signal_Option_Falling);
   // A tick that was already due when the options stopped moves nothing.
@@ -177,6 +195,7 @@ bool CatchPlayer::fFeedback(const std::string& vState) {
     Handle clip = mActivity.fPartClip().fGetChild("mcTryAgain_" + mChoice);
     Scene::fShow(clip, true);
     mActivity.fPlay(clip);
+    fVoice("TryAgain_" + mChoice);
   } else {
     cSys::fStartSound(&mActivity, M::Signal_Done,
                       vState == M::State_Correct ? "FB_Correct.mp3" : "FB_Wrong.mp3");

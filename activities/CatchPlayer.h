@@ -46,6 +46,11 @@ class CatchPlayer : public PartPlayer {
   // Moves every option one tick on.
   void fFall();
   void fHideOptions();
+  // The prompt of the current question, answering vSignal, with its voice.
+  void fPrompt(const std::string& vSignal);
+  // Plays "<Type>_<n>_<vWhat>.mp3" beside a clip when the module holds it: the spoken prompt
+  // and the spoken try-again.
+  void fVoice(const std::string& vWhat);
 
   std::vector<OptionRecord> mOptionList;
 };

@@ -125,6 +125,9 @@ bool RecordPlayer::fEnter(const std::string& vState) {
       fPlayStretch("ReplayStart_" + n, "ReplayEnd_" + n);
     else
       fPlayStretch("Start_" + n, "End_" + n);
+    // The line's voice, when the module holds one, is heard with it.
+    const std::string voice = mActivity.fSoundPrefix() + "Line_" + n + ".mp3";
+    if (cSys::fGetSymbol(voice)) cSys::fStartSound(&mActivity, "", voice);
   } else if (vState == State_Record) {
     auto& s = fSegment();
     // The segment has a recording once one has been written: a microphone that fails to start

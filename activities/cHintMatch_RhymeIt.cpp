@@ -121,7 +121,7 @@ void cHintMatch_RhymeIt::fPlayQuestion() {
     pState(State_ShowOption);
     return;
   }
-  fPlay(fLevelChild(mQuestionList.front()));
+  fPlayVoiced(fLevelChild(mQuestionList.front()));
 }
 
 void cHintMatch_RhymeIt::fShowOption() {
@@ -137,7 +137,7 @@ void cHintMatch_RhymeIt::fShowOption() {
   fToHolder(option);
   Scene::fShow(option, true);
   pEnabled(true);
-  fPlay(option);
+  fPlayVoiced(option);
 }
 
 void cHintMatch_RhymeIt::fEvaluate() {
@@ -184,7 +184,7 @@ void cHintMatch_RhymeIt::fEndLevel() {
     fNextLevel();
     return;
   }
-  fPlay(mReviewList.front());
+  fPlayVoiced(mReviewList.front());
 }
 
 void cHintMatch_RhymeIt::fNextLevel() {
@@ -334,6 +334,13 @@ void cHintMatch_RhymeIt::fOnBarScaled() {
 }
 
 // ---- the level's artwork ----
+
+void cHintMatch_RhymeIt::fPlayVoiced(const Handle& vClip) {
+  fPlay(vClip);
+  const std::string voice =
+      "Level_" + std::to_string(mLevelN) + "_" + vClip.element()->name() + ".mp3";
+  if (cSys::fGetSymbol(voice)) cSys::fStartSound(this, "", voice);
+}
 
 Handle cHintMatch_RhymeIt::fCurrentOption() const {
   if (mOptionN < 0 || mOptionN >= static_cast<int>(mOptionList.size()))

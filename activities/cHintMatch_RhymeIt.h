@@ -78,6 +78,9 @@ class cHintMatch_RhymeIt : public cOvan_Main {
   void fToHolder(const Handle& vOption) const;
   void fRestFeedback() const;
   void fBuildReview();
+  // Plays a prompt or an option with its voice, the sound "Level_<L>_<clip name>.mp3", when the
+  // module holds one.
+  void fPlayVoiced(const Handle& vClip);
 
   // Score bars on their way, by level, in the order they began; a Repeat drops them.
   struct BarFill {

@@ -4,15 +4,23 @@
 #include <algorithm>
 
 #include "AnimationPartBuilder.h"
+#include "CatchPartBuilder.h"
 #include "CheckPartBuilder.h"
 #include "ComboPartBuilder.h"
 #include "Error.h"
 #include "KeyedPartBuilder.h"
 #include "LearnPartBuilder.h"
+#include "MemoryPartBuilder.h"
+#include "RecordPartBuilder.h"
+#include "RhymeLevelBuilder.h"
 
 const std::map<std::string, std::vector<std::string>>& PartBuilders::classes() {
   static const std::map<std::string, std::vector<std::string>> k = {
       {"cHintFind", {"Check", "Check2", "Check3", "CheckWithCombo", "Learn", "Animation"}},
+      {"cHintMatch_RhymeIt", {"Level"}},
+      {"cHintCatch", {"Catch", "Catch2", "CatchFree"}},
+      {"cMemory", {"Memory"}},
+      {"cPlayRecord", {"Record"}},
   };
   return k;
 }
@@ -35,6 +43,13 @@ PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds) {
   mBuilders["CheckWithCombo"] = std::make_shared<ComboPartBuilder>(vPictures, vSounds);
   mBuilders["Learn"] = std::make_shared<LearnPartBuilder>(vPictures, vSounds);
   mBuilders["Animation"] = std::make_shared<AnimationPartBuilder>(vPictures, vSounds);
+  mBuilders["Level"] = std::make_shared<RhymeLevelBuilder>(vPictures, vSounds);
+  auto catching = std::make_shared<CatchPartBuilder>(vPictures, vSounds);
+  mBuilders["Catch"] = catching;
+  mBuilders["Catch2"] = catching;
+  mBuilders["CatchFree"] = catching;
+  mBuilders["Memory"] = std::make_shared<MemoryPartBuilder>(vPictures, vSounds);
+  mBuilders["Record"] = std::make_shared<RecordPartBuilder>(vPictures, vSounds);
 }
 
 PartBuilder& PartBuilders::of(const std::string& vType) const {
