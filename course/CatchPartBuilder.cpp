@@ -1,7 +1,10 @@
 // The first three words of the part are its questions, every word an option. A prompt pops in
-// at the top with its picture and says "Catch the cat!"; a caught answer lands in the row of
-// stars along the bottom.
+// at the bottom, under the sky the pictures move through, and says "Catch the cat!"; a caught
+// answer lands on a star beside it.
 #include "CatchPartBuilder.h"
+
+#include <cmath>
+#include <numbers>
 
 #include "Art.h"
 #include "ArtPieces.h"
@@ -10,7 +13,7 @@
 
 namespace {
 
-constexpr double CatchAreaX = 112, CatchAreaY = 120, CatchAreaW = 800, CatchAreaH = 500;
+constexpr double CatchAreaX = 112, CatchAreaY = 110, CatchAreaW = 800, CatchAreaH = 460;
 constexpr double CatchOptionSize = 120;
 constexpr int CatchPromptFrames = 36;
 
@@ -27,6 +30,9 @@ Json CatchPartBuilder::build(Context& p) {
                      Art::shape(Art::circle(660, 318, 52), Theme::White, 0.7)};
   kids.push_back(
       Art::named(Art::at(Art::clip(1, std::move(sky)), CatchAreaX, CatchAreaY), "mcDropArea"));
+  // The prompts and answers lie over the moving pictures, so that a picture on its way out
+  // never hides the name of the one to catch.
+  Json::Array over;
   const std::size_t questions = std::min(Questions, p.words.size());
   for (std::size_t i = 0; i < questions; ++i) {
     const CourseWord& w = p.words[i];
@@ -42,17 +48,28 @@ Json CatchPartBuilder::build(Context& p) {
                     140, (110 - Art::lineHeight(fs)) / 2)});
     m.symbol(banner)["children"].array()[2]["scaleX"] = 0.6;
     m.symbol(banner)["children"].array()[2]["scaleY"] = 0.6;
-    kids.push_back(Art::named(
-        Art::clipOnce(CatchPromptFrames, Art::popIn(banner, 232, 4, 560, 110, CatchPromptFrames)),
-        "mcQuestion_" + w.key));
+    // It rests at full size on its first frame, where it stays while the pictures move, and
+    // swells twice while it is spoken.
+    Json::Array pulse;
+    for (int f = 1; f <= CatchPromptFrames; ++f) {
+      const double t = static_cast<double>(f - 1) / (CatchPromptFrames - 1);
+      const double k = 1 + 0.08 * std::pow(std::sin(t * 2 * std::numbers::pi), 2);
+      Json c = Art::span(Art::use(banner), f, f);
+      c["x"] = 40 + 560 * (1 - k) / 2;
+      c["y"] = 600 + 110 * (1 - k) / 2;
+      c["scaleX"] = c["scaleY"] = k;
+      pulse.push_back(c);
+    }
+    over.push_back(
+        Art::named(Art::clipOnce(CatchPromptFrames, std::move(pulse)), "mcQuestion_" + w.key));
     sound(p, "Question", w.key, line);
     // The answer: the picture in its place along the bottom, on a gold star.
-    const double ax = 312 + static_cast<double>(i) * 140;
+    const double ax = 640 + static_cast<double>(i) * 120;
     Json::Array answer = {Art::shape(Art::star(60, 60, 62, 28), Theme::Gold),
                           Art::at(Art::use(picture(m, w)), 20, 20)};
     answer[1]["scaleX"] = answer[1]["scaleY"] = 80.0 / Theme::PictureSize;
-    kids.push_back(
-        Art::named(Art::at(Art::clipOnce(12, std::move(answer)), ax, 636), "mcAnswer_" + w.key));
+    over.push_back(
+        Art::named(Art::at(Art::clipOnce(12, std::move(answer)), ax, 596), "mcAnswer_" + w.key));
   }
   for (const CourseWord& w : p.words) {
     Art::ButtonLook look;
@@ -83,6 +100,7 @@ Json CatchPartBuilder::build(Context& p) {
                               "mcTryAgain_" + w.key));
     sound(p, "TryAgain", w.key, line + " Try again!");
   }
+  for (auto& c : over) kids.push_back(std::move(c));
   kids.push_back(ArtPieces::scoreboard(m));
   return Art::clip(1, std::move(kids));
 }
