@@ -25,6 +25,8 @@ Json RecordPartBuilder::build(Context& p) {
   if (lines.empty())
     throw Error("ovan-course: the kind " + p.activity->kind->name + " has no lines");
   const int frames = RecordIntroFrames + static_cast<int>(lines.size()) * RecordLineFrames;
+  // The cue after a line: two rising notes, then "Now you!".
+  m.addSound("FX_Record.mp3", mSounds.jingle({{659.25, 880.0}, 0.12, 0.3}, "Now you!"));
   m.addPicture("Picture_Friend", mPictures.emoji("🦉", Theme::PictureSize), Theme::PictureSize);
   Json::Array scene = {Art::shape(Art::roundRect(0, 0, 860, 420, 40), 0xe3f6ff),
                        Art::shape("M0 330 C200 300 420 350 640 320 C760 305 820 320 860 316 V380 "
