@@ -438,17 +438,7 @@ void cOvan_Main::fDone() {
       pState(State_Idle);
     }
   } else if (mState == State_PlayAnimation) {
-    if (mAnimation) {
-      Scene::fStopAtFirstFrame(mAnimation);
-      Scene::fShow(mAnimation, false);
-      mAnimation = nullptr;
-    }
-    if (fPartType() == Type_Animation) {
-      fNextPart();
-    } else {
-      if (fPartType() == Type_Learn) fResetLearnPage();
-      pState(State_Idle);
-    }
+    fAnimationEnded();
   } else if (mState == State_GoQuestion) {
     pState(State_PlayQuestion);
   } else if (mState == State_PlayQuestion) {
@@ -529,7 +519,11 @@ bool cOvan_Main::fOnClick(cObject* vTarget) {
   } else if (name == "pbRepeat") {
     pState(State_Repeat);
   } else if (name == "pbSkip") {
-    if (mState == State_PlayAnimation) cSys::fDispatch(this, Signal_Done);
+    // A paused scene is skipped as a playing one is.
+    if (mState == State_PlayAnimation)
+      cSys::fDispatch(this, Signal_Done);
+    else if (mState == State_Idle && fInAnimation(mAnimation))
+      fAnimationEnded();
   } else if (name == "pbNextActivity") {
     // Without a record of this run there is nothing to go on from; the child just leaves.
     if (mResult) mResult->vNext = true;
@@ -558,6 +552,20 @@ bool cOvan_Main::fInAnimation(const Handle& vTarget) const {
   if (!vTarget || !mAnimation || mPartList.empty() || fPartType() != Type_Animation) return false;
   const ElementPtr& animation = mAnimation.element();
   return vTarget.element() == animation || animation->contains(vTarget.element().get());
+}
+
+void cOvan_Main::fAnimationEnded() {
+  if (mAnimation) {
+    Scene::fStopAtFirstFrame(mAnimation);
+    Scene::fShow(mAnimation, false);
+    mAnimation = nullptr;
+  }
+  if (fPartType() == Type_Animation) {
+    fNextPart();
+  } else {
+    if (fPartType() == Type_Learn) fResetLearnPage();
+    pState(State_Idle);
+  }
 }
 
 void cOvan_Main::fLearnOptionClick(const std::string& vOption) {
@@ -658,6 +666,8 @@ void cOvan_Main::fResultEntry(const std::vector<std::string>& vCountedTypes, boo
 void cOvan_Main::fResultEntryWithStars(int vStars, bool vHasScore) {
   mCompleted = true;
   pEnabled(false);
+  // A scene that was the last part leaves no skip button on the result.
+  Scene::fShow(fGetChild("pbSkip", false), false);
   const int stars = vHasScore ? vStars : 0;
   mResult = ResultRecord{mActID, vHasScore ? 1 : 0, 0, stars, fGetTimeStamp(), false};
   const std::string label = vHasScore ? "Result_" + std::to_string(stars) : "Result";

@@ -264,6 +264,9 @@ class cOvan_Main : public cModule, public Stateful {
   int fActivityStars(const std::vector<std::string>& vCountedTypes) const;
   bool fAtLabel(const std::string& vLabel) const;
   cMovieClip& fMessagesClip() const;
+  // The end of PlayAnimation: the animation put away, then the next part (a scene) or the page
+  // at rest (a Learn page).
+  void fAnimationEnded();
   // Whether vTarget is the Animation part's animation or lies inside it.
   bool fInAnimation(const Handle& vTarget) const;
 

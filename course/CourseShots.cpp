@@ -60,7 +60,8 @@ Scene load(const std::string& vCourse, const std::string& vModule) {
   ModuleLoader loader(vCourse);
   Scene s;
   s.module = loader.load(vModule);
-  s.root = Node::instantiate(s.module, s.module->symbol(s.module->rootName), nullptr);
+  s.root =
+      Node::instantiate(s.module, s.module->symbol(s.module->rootName), nullptr, &Runtime::get());
   return s;
 }
 

@@ -39,7 +39,8 @@ std::shared_ptr<Node> scene(const std::string& vEmoji, double vFont, double vSiz
                     std::to_string(vTextY) + R"(}]}, "Emoji": )" + text + "}}";
   static const ModuleLoader loader("/");
   auto module = loader.parse(doc, "picture", "/");
-  return Node::instantiate(module, module->symbol("Main"), nullptr);
+  // Drawn alone into a picture, off any stage.
+  return Node::instantiate(module, module->symbol("Main"), nullptr, nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ActivityClasses.h"
 #include "Error.h"
 #include "Main.h"
+#include "ModuleLoader.h"
 #include "PdfPrinter.h"
 #include "Player.h"
 #include "Runtime.h"

@@ -1,5 +1,6 @@
 // Display elements: tree changes, transforms, bounds, hit tests and timelines. Every change that
-// shows marks the stage for redrawing; tree changes go through the runtime so wrappers follow.
+// shows marks the element's stage for redrawing; tree changes go through the stage so wrappers
+// follow.
 #include "Node.h"
 
 #include <glib.h>
@@ -11,7 +12,6 @@
 #include "Graphemes.h"
 #include "HtmlText.h"
 #include "NodeGraphics.h"
-#include "Runtime.h"
 #include "TextLayout.h"
 
 Matrix Matrix::inverted() const {
@@ -32,32 +32,52 @@ Rect Matrix::apply(const Rect& r) const {
 }
 
 Node::Node(ElementKind vKind, std::shared_ptr<const ModuleData> vModule,
-           std::shared_ptr<const Symbol> vSymbol)
-    : mKind(vKind), mModule(std::move(vModule)), mSymbol(std::move(vSymbol)) {
-  if (mKind == ElementKind::Text) mTabEnabled = mSymbol && mSymbol->input;
-  if (mSymbol && mKind == ElementKind::Text) {
+           std::shared_ptr<const Symbol> vSymbol, Stage* vStage)
+    : mKind(vKind), mModule(std::move(vModule)), mSymbol(std::move(vSymbol)), mStage(vStage) {
+  // Only text elements carry a text state; shapes and clips are made by the thousand.
+  if (mKind != ElementKind::Text) return;
+  mTabEnabled = mSymbol && mSymbol->input;
+  TextState& t = *(mTextState = std::make_unique<TextState>());
+  if (mSymbol) {
     const Symbol& s = *mSymbol;
-    mDefaultFormat = {s.style.font,   s.style.size,      s.style.color, s.style.bold,
-                      s.style.italic, s.style.underline, s.style.align, 0.0};
-    mEditable = s.input, mSelectable = s.selectable, mMultiline = s.multiline;
-    mWordWrap = s.wordWrap, mPassword = s.password, mMaxChars = s.maxChars;
-    mRestrict = s.restrict;
-    mBoxWidth = s.width, mBoxHeight = s.height;
-    mText = s.text;
+    t.defaultFormat = {s.style.font,   s.style.size,      s.style.color, s.style.bold,
+                       s.style.italic, s.style.underline, s.style.align, 0.0};
+    t.editable = s.input, t.selectable = s.selectable, t.multiline = s.multiline;
+    t.wordWrap = s.wordWrap, t.password = s.password, t.maxChars = s.maxChars;
+    t.restrict = s.restrict;
+    t.boxWidth = s.width, t.boxHeight = s.height;
+    t.text = s.text;
   }
-  // Only text elements carry runs; shapes and clips are made by the thousand.
-  if (mKind == ElementKind::Text) mRuns.reset(Graphemes(mText).count(), mDefaultFormat);
-  if (mSymbol && mKind == ElementKind::Text && mSymbol->html) setHtmlText(mSymbol->text);
+  t.runs.reset(Graphemes(t.text).count(), t.defaultFormat);
+  if (mSymbol && mSymbol->html) setHtmlText(mSymbol->text);
 }
 
 Node::~Node() {
   for (auto& c : mChildren) c->mParent = nullptr;
-  if (mPlaying) Runtime::get().setPlaying(this, false);
+  if (mPlaying && mStage) mStage->setPlaying(this, false);
+}
+
+const TextState& Node::noText() {
+  static const TextState kNone;
+  return kNone;
+}
+
+TextState& Node::textWrite() {
+  if (!mTextState) mTextState = std::make_unique<TextState>();
+  return *mTextState;
+}
+
+void Node::joinStage(Stage* vStage) {
+  if (mStage == vStage) return;
+  if (mPlaying && mStage) mStage->setPlaying(this, false);
+  mStage = vStage;
+  if (mPlaying && mStage) mStage->setPlaying(this, true);
+  for (auto& c : mChildren) c->joinStage(vStage);
 }
 
 std::shared_ptr<Node> Node::instantiate(const std::shared_ptr<const ModuleData>& vModule,
                                         const std::shared_ptr<const Symbol>& vSymbol,
-                                        const Placement* p) {
+                                        const Placement* p, Stage* vStage) {
   ElementKind kind = ElementKind::Clip;
   switch (vSymbol->type) {
     case Symbol::Type::Clip:
@@ -83,7 +103,7 @@ std::shared_ptr<Node> Node::instantiate(const std::shared_ptr<const ModuleData>&
       kind = ElementKind::Container;
       break;
   }
-  auto n = std::make_shared<Node>(kind, vModule, vSymbol);
+  auto n = std::make_shared<Node>(kind, vModule, vSymbol, vStage);
   if (p) {
     n->mName = p->name;
     n->mNamed = p->named;
@@ -99,7 +119,7 @@ std::shared_ptr<Node> Node::instantiate(const std::shared_ptr<const ModuleData>&
   }
   if (vSymbol->type == Symbol::Type::Cursor) {
     if (auto drawn = vModule->symbol(vSymbol->cursorSymbol)) {
-      auto child = instantiate(vModule, drawn, nullptr);
+      auto child = instantiate(vModule, drawn, nullptr, vStage);
       child->mX = -vSymbol->hotSpot.x, child->mY = -vSymbol->hotSpot.y;
       n->insertChild(child, 0);
     }
@@ -107,13 +127,13 @@ std::shared_ptr<Node> Node::instantiate(const std::shared_ptr<const ModuleData>&
   if (n->isContainer()) {
     for (const auto& c : vSymbol->children) {
       if (c.from <= 1 && 1 <= c.to) {
-        n->insertChild(instantiate(vModule, c.symbol, &c), n->numChildren());
+        n->insertChild(instantiate(vModule, c.symbol, &c, vStage), n->numChildren());
         n->mChildPlacement.back() = &c;
       }
     }
     if (vSymbol->autoplay && vSymbol->frames > 1) {
       n->mPlaying = true;
-      Runtime::get().setPlaying(n.get(), true);
+      if (vStage) vStage->setPlaying(n.get(), true);
     }
   }
   return n;
@@ -141,6 +161,7 @@ void Node::insertChild(const std::shared_ptr<Node>& vChild, int vIndex) {
   mChildren.insert(mChildren.begin() + vIndex, vChild);
   mChildPlacement.insert(mChildPlacement.begin() + vIndex, nullptr);
   vChild->mParent = this;
+  vChild->joinStage(mStage);
 }
 
 void Node::detachChild(int vIndex) {
@@ -160,7 +181,7 @@ void Node::addChildAt(const ElementPtr& vChild, int vIndex) {
   if (child->mParent) child->mParent->removeChild(child.get());
   insertChild(child, vIndex < 0 ? numChildren() : vIndex);
   touch();
-  Runtime::get().childJoined(child);
+  if (mStage) mStage->childJoined(child);
 }
 
 void Node::removeChild(const Element* vChild) {
@@ -170,14 +191,14 @@ void Node::removeChild(const Element* vChild) {
 
 void Node::removeChildAt(int i) {
   auto child = mChildren[static_cast<std::size_t>(i)];
-  Runtime::get().childLeaving(child);
+  if (mStage) mStage->childLeaving(child);
   // A handler of "Removed" may have moved it already.
   if (i >= numChildren() || mChildren[static_cast<std::size_t>(i)] != child)
     i = childIndex(child.get());
   if (i < 0) return;
   detachChild(i);
   touch();
-  Runtime::get().childLeft(child);
+  if (mStage) mStage->childLeft(child);
 }
 
 void Node::setChildIndex(const Element* vChild, int vIndex) {
@@ -204,11 +225,11 @@ bool Node::contains(const Element* vOther) const {
 bool Node::onStage() const {
   const Node* n = this;
   while (n->mParent) n = n->mParent;
-  return n == Runtime::get().stageRoot();
+  return mStage && n == mStage->root();
 }
 
 void Node::touch() const {
-  Runtime::get().markDirty();
+  if (mStage) mStage->markDirty();
 }
 
 Matrix Node::localMatrix() const {
@@ -230,7 +251,7 @@ Matrix Node::globalMatrix() const {
 
 Graphics* Node::graphics() {
   if (mKind != ElementKind::Container && mKind != ElementKind::Clip) return nullptr;
-  if (!mGraphics) mGraphics = std::make_unique<NodeGraphics>();
+  if (!mGraphics) mGraphics = std::make_unique<NodeGraphics>(*this);
   return mGraphics.get();
 }
 
@@ -273,7 +294,7 @@ Rect Node::boundsIn(const Element* vSpace) const {
 void Node::setWidth(double v) {
   // A text element's box changes size; its text keeps its size.
   if (mKind == ElementKind::Text && !mScrollRect) {
-    if (mScaleX != 0) textChange(mBoxWidth, std::max(0.0, v / mScaleX));
+    if (mScaleX != 0) textChange(&TextState::boxWidth, std::max(0.0, v / mScaleX));
     return;
   }
   double w = localBounds().width;
@@ -282,7 +303,7 @@ void Node::setWidth(double v) {
 
 void Node::setHeight(double v) {
   if (mKind == ElementKind::Text && !mScrollRect) {
-    if (mScaleY != 0) textChange(mBoxHeight, std::max(0.0, v / mScaleY));
+    if (mScaleY != 0) textChange(&TextState::boxHeight, std::max(0.0, v / mScaleY));
     return;
   }
   double h = localBounds().height;
@@ -334,7 +355,7 @@ void Node::gotoFrame(int vFrame, bool vPlay) {
   vFrame = std::clamp(vFrame, 1, totalFrames());
   if (vPlay != mPlaying) {
     mPlaying = vPlay;
-    Runtime::get().setPlaying(this, vPlay);
+    if (mStage) mStage->setPlaying(this, vPlay);
   }
   if (vFrame == mFrame) return;
   mFrame = vFrame;
@@ -368,12 +389,12 @@ void Node::gotoFrame(int vFrame, bool vPlay) {
       continue;
     }
     if (vFrame < pl.from || vFrame > pl.to) continue;
-    auto child = instantiate(mModule, pl.symbol, &pl);
+    auto child = instantiate(mModule, pl.symbol, &pl, mStage);
     cursor = std::min(cursor, mChildren.size());
     insertChild(child, static_cast<int>(cursor));
     mChildPlacement[cursor] = &pl;
     ++cursor;
-    Runtime::get().childJoined(child);
+    if (mStage) mStage->childJoined(child);
     if (mFrame != vFrame) return;  // a handler moved the clip on meanwhile
   }
 }
@@ -391,66 +412,76 @@ void Node::advancePlaying() {
 }
 
 void Node::setText(const std::string& v) {
-  if (mText == v && !mHtmlSource && mRuns.runs().size() == 1 &&
-      mRuns.runs()[0].format == mDefaultFormat)
+  const TextState& t = textRead();
+  if (t.text == v && !t.htmlSource && t.runs.runs().size() == 1 &&
+      t.runs.runs()[0].format == t.defaultFormat)
     return;
   TextRuns runs;
-  runs.reset(Graphemes(v).count(), mDefaultFormat);
+  runs.reset(Graphemes(v).count(), t.defaultFormat);
   setContent(v, runs);
 }
 
 void Node::setContent(const std::string& vText, const TextRuns& vRuns) {
-  mText = vText;
-  mRuns = vRuns;
-  mHtmlSource.reset();
+  TextState& t = textWrite();
+  t.text = vText;
+  t.runs = vRuns;
+  t.htmlSource.reset();
   int len = textLength();
-  mCaret = std::min(mCaret, len), mSelAnchor = std::min(mSelAnchor, len);
+  t.caret = std::min(t.caret, len), t.selAnchor = std::min(t.selAnchor, len);
   textChanged();
 }
 
 void Node::textChanged() {
-  ++mContentVersion;
+  ++textWrite().contentVersion;
   touch();
 }
 
 std::string Node::htmlText() const {
-  if (mHtmlSource) return *mHtmlSource;
+  const TextState& t = textRead();
+  if (t.htmlSource) return *t.htmlSource;
   // Text that carries no formats of its own reads back as itself.
-  if (mRuns.runs().size() <= 1 &&
-      (mRuns.runs().empty() || mRuns.runs()[0].format == mDefaultFormat))
-    return HtmlText::escape(mText);
-  return HtmlText::write(mText, mRuns);
+  if (t.runs.runs().size() <= 1 &&
+      (t.runs.runs().empty() || t.runs.runs()[0].format == t.defaultFormat))
+    return HtmlText::escape(t.text);
+  return HtmlText::write(t.text, t.runs);
 }
 
 void Node::setHtmlText(const std::string& v) {
-  auto parsed = HtmlText::parse(v, mDefaultFormat);
+  auto parsed = HtmlText::parse(v, textRead().defaultFormat);
   setContent(parsed.text, parsed.runs);
-  mHtmlSource = v;
+  mTextState->htmlSource = v;
 }
 
 int Node::textLength() const {
-  return mRuns.length();
+  return textRead().runs.length();
 }
 
 void Node::setTextFormat(const TextFormat& vFormat, int vBegin, int vEnd) {
-  mRuns.apply(vFormat, vBegin, vEnd);
-  mHtmlSource.reset();
+  TextState& t = textWrite();
+  t.runs.apply(vFormat, vBegin, vEnd);
+  t.htmlSource.reset();
   textChanged();
 }
 
 void Node::setTextColor(unsigned vColor) {
-  mDefaultFormat.color = vColor;
+  textWrite().defaultFormat.color = vColor;
   TextFormat f;
   f.color = vColor;
   setTextFormat(f, -1, -1);
 }
 
 const TextLayout& Node::layout() const {
-  if (!mLayout || mLayoutVersion != mContentVersion) {
-    mLayout = std::make_unique<TextLayout>(mText, mRuns, mBoxWidth, mWordWrap, mPassword);
-    mLayoutVersion = mContentVersion;
+  if (!mTextState) {
+    // An element that never held text lays out as an empty text element.
+    static const TextLayout* kEmpty = new TextLayout("", TextRuns(), 0, false, false);
+    return *kEmpty;
   }
-  return *mLayout;
+  TextState& t = *mTextState;
+  if (!t.layout || t.layoutVersion != t.contentVersion) {
+    t.layout = std::make_unique<TextLayout>(t.text, t.runs, t.boxWidth, t.wordWrap, t.password);
+    t.layoutVersion = t.contentVersion;
+  }
+  return *t.layout;
 }
 
 std::optional<Rect> Node::charBoundaries(int vIndex) const {
@@ -485,25 +516,28 @@ LineMetrics Node::lineMetrics(int vLine) const {
 void Node::setSelection(int vBegin, int vEnd) {
   int len = textLength();
   int b = std::clamp(vBegin, 0, len), e = std::clamp(vEnd, 0, len);
-  if (b == mSelAnchor && e == mCaret) return;
-  mSelAnchor = b, mCaret = e;
+  if (b == textRead().selAnchor && e == textRead().caret) return;
+  TextState& t = textWrite();
+  t.selAnchor = b, t.caret = e;
   textChanged();
 }
 
 void Node::replaceSelectedText(const std::string& vText) {
   int b = selectionBegin(), e = selectionEnd();
-  Graphemes g(mText);
-  std::string text = mText.substr(0, static_cast<std::size_t>(g.byteOf(b))) + vText +
-                     mText.substr(static_cast<std::size_t>(g.byteOf(e)));
+  const TextState& t = textRead();
+  Graphemes g(t.text);
+  std::string text = t.text.substr(0, static_cast<std::size_t>(g.byteOf(b))) + vText +
+                     t.text.substr(static_cast<std::size_t>(g.byteOf(e)));
   int added = Graphemes(vText).count();
-  TextRuns runs = mRuns;
-  runs.replace(b, e, added, mRuns.get(b, b));
+  TextRuns runs = t.runs;
+  runs.replace(b, e, added, t.runs.get(b, b));
   setContent(text, runs);
-  mCaret = mSelAnchor = b + added;
+  mTextState->caret = mTextState->selAnchor = b + added;
 }
 
 bool Node::allowed(const std::string& vCharacter) const {
-  if (mRestrict.empty()) return true;
+  const std::string& rule = textRead().restrict;
+  if (rule.empty()) return true;
   // The restrict list: characters and ranges ("a-z"), '\' escapes the next character, and each
   // '^' switches between listing what may be typed and what may not.
   auto next = [](const std::string& s, std::size_t& i) -> gunichar {
@@ -515,17 +549,17 @@ bool Node::allowed(const std::string& vCharacter) const {
   std::size_t k = 0;
   gunichar ch = next(vCharacter, k);
   bool including = true;
-  bool result = mRestrict[0] == '^';
-  for (std::size_t i = 0; i < mRestrict.size();) {
-    if (mRestrict[i] == '^') {
+  bool result = rule[0] == '^';
+  for (std::size_t i = 0; i < rule.size();) {
+    if (rule[i] == '^') {
       including = !including;
       ++i;
       continue;
     }
-    gunichar lo = next(mRestrict, i), hi = lo;
-    if (i + 1 < mRestrict.size() && mRestrict[i] == '-') {
+    gunichar lo = next(rule, i), hi = lo;
+    if (i + 1 < rule.size() && rule[i] == '-') {
       ++i;
-      hi = next(mRestrict, i);
+      hi = next(rule, i);
     }
     if (ch >= lo && ch <= hi) result = including;
   }
@@ -533,21 +567,23 @@ bool Node::allowed(const std::string& vCharacter) const {
 }
 
 bool Node::typeKey(const std::string& vKey, const std::string& vText) {
-  if (mKind != ElementKind::Text || !mEditable) return false;
+  if (mKind != ElementKind::Text || !editable()) return false;
+  // Text elements always carry their state.
+  TextState& t = *mTextState;
   int len = textLength();
   auto moveCaret = [&](int to) {
     to = std::clamp(to, 0, len);
-    if (to != mCaret || mSelAnchor != to) {
-      mCaret = mSelAnchor = to;
+    if (to != t.caret || t.selAnchor != to) {
+      t.caret = t.selAnchor = to;
       textChanged();
     }
   };
   if (vKey == "Left") {
-    moveCaret(selectionBegin() == selectionEnd() ? mCaret - 1 : selectionBegin());
+    moveCaret(selectionBegin() == selectionEnd() ? t.caret - 1 : selectionBegin());
     return false;
   }
   if (vKey == "Right") {
-    moveCaret(selectionBegin() == selectionEnd() ? mCaret + 1 : selectionEnd());
+    moveCaret(selectionBegin() == selectionEnd() ? t.caret + 1 : selectionEnd());
     return false;
   }
   if (vKey == "Home") {
@@ -558,30 +594,30 @@ bool Node::typeKey(const std::string& vKey, const std::string& vText) {
     moveCaret(len);
     return false;
   }
-  std::string before = mText;
+  std::string before = t.text;
   if (vKey == "Backspace" || vKey == "Delete") {
     if (selectionBegin() == selectionEnd()) {
-      int at = mCaret;
+      int at = t.caret;
       if (vKey == "Backspace" && at == 0) return false;
       if (vKey == "Delete" && at == len) return false;
-      mSelAnchor = vKey == "Backspace" ? at - 1 : at + 1;
+      t.selAnchor = vKey == "Backspace" ? at - 1 : at + 1;
     }
     replaceSelectedText("");
-    return mText != before;
+    return t.text != before;
   }
   std::string typed;
-  std::string text = (vKey == "Return" && mMultiline) ? std::string("\n") : vText;
+  std::string text = (vKey == "Return" && t.multiline) ? std::string("\n") : vText;
   Graphemes g(text);
-  int room = mMaxChars > 0 ? mMaxChars - (len - (selectionEnd() - selectionBegin())) : g.count();
+  int room = t.maxChars > 0 ? t.maxChars - (len - (selectionEnd() - selectionBegin())) : g.count();
   for (int i = 0; i < g.count() && room > 0; ++i) {
     std::string ch = g.slice(text, i, i + 1);
     bool control = static_cast<unsigned char>(ch[0]) < 0x20;
-    if (control && !(ch == "\n" && mMultiline)) continue;
+    if (control && !(ch == "\n" && t.multiline)) continue;
     if (!allowed(ch)) continue;
     typed += ch;
     --room;
   }
   if (typed.empty()) return false;
   replaceSelectedText(typed);
-  return mText != before;
+  return t.text != before;
 }

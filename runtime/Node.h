@@ -10,11 +10,11 @@
 
 #include "Element.h"
 #include "ModuleData.h"
-#include "TextRuns.h"
+#include "Stage.h"
+#include "TextState.h"
 
 class cObject;
 class NodeGraphics;
-class TextLayout;
 
 // A 2D affine matrix: x' = a x + c y + tx, y' = b x + d y + ty.
 struct Matrix {
@@ -34,13 +34,13 @@ struct Matrix {
 class Node final : public Element {
  public:
   Node(ElementKind vKind, std::shared_ptr<const ModuleData> vModule,
-       std::shared_ptr<const Symbol> vSymbol);
+       std::shared_ptr<const Symbol> vSymbol, Stage* vStage);
   ~Node() override;
 
   // A new element for vPlacement's symbol, with its transform and its first frame's children.
   static std::shared_ptr<Node> instantiate(const std::shared_ptr<const ModuleData>& vModule,
                                            const std::shared_ptr<const Symbol>& vSymbol,
-                                           const Placement* vPlacement);
+                                           const Placement* vPlacement, Stage* vStage);
 
   ElementKind kind() const override { return mKind; }
   const std::string& name() const override { return mName; }
@@ -122,17 +122,20 @@ class Node final : public Element {
   // One frame on, for a clip playing by itself; loops or stops at the end as its symbol says.
   void advancePlaying();
 
-  std::string text() const override { return mText; }
+  std::string text() const override { return textRead().text; }
   void setText(const std::string& v) override;
   std::string htmlText() const override;
   void setHtmlText(const std::string& v) override;
 
   int textLength() const override;
-  TextFormat textFormat(int vBegin, int vEnd) const override { return mRuns.get(vBegin, vEnd); }
+  TextFormat textFormat(int vBegin, int vEnd) const override {
+    return textRead().runs.get(vBegin, vEnd);
+  }
   void setTextFormat(const TextFormat& vFormat, int vBegin, int vEnd) override;
-  TextFormat defaultTextFormat() const override { return mDefaultFormat; }
+  TextFormat defaultTextFormat() const override { return textRead().defaultFormat; }
   void setDefaultTextFormat(const TextFormat& v) override {
-    mDefaultFormat = TextRuns::merged(mDefaultFormat, v);
+    TextState& t = textWrite();
+    t.defaultFormat = TextRuns::merged(t.defaultFormat, v);
   }
   std::optional<Rect> charBoundaries(int vIndex) const override;
   int charIndexAtPoint(Point vLocal) const override;
@@ -143,35 +146,35 @@ class Node final : public Element {
   int lineOffset(int vLine) const override;
   int lineLength(int vLine) const override;
   LineMetrics lineMetrics(int vLine) const override;
-  bool editable() const override { return mEditable; }
-  void setEditable(bool v) override { textChange(mEditable, v); }
-  bool selectable() const override { return mSelectable; }
-  void setSelectable(bool v) override { textChange(mSelectable, v); }
-  bool multiline() const override { return mMultiline; }
-  void setMultiline(bool v) override { textChange(mMultiline, v); }
-  bool wordWrap() const override { return mWordWrap; }
-  void setWordWrap(bool v) override { textChange(mWordWrap, v); }
-  bool displayAsPassword() const override { return mPassword; }
-  void setDisplayAsPassword(bool v) override { textChange(mPassword, v); }
-  int maxChars() const override { return mMaxChars; }
-  void setMaxChars(int v) override { mMaxChars = v < 0 ? 0 : v; }
-  std::string restrict() const override { return mRestrict; }
-  void setRestrict(const std::string& v) override { mRestrict = v; }
-  bool mouseWheelEnabled() const override { return mMouseWheel; }
-  void setMouseWheelEnabled(bool v) override { mMouseWheel = v; }
-  unsigned textColor() const override { return mDefaultFormat.color.value_or(0); }
+  bool editable() const override { return textRead().editable; }
+  void setEditable(bool v) override { textChange(&TextState::editable, v); }
+  bool selectable() const override { return textRead().selectable; }
+  void setSelectable(bool v) override { textChange(&TextState::selectable, v); }
+  bool multiline() const override { return textRead().multiline; }
+  void setMultiline(bool v) override { textChange(&TextState::multiline, v); }
+  bool wordWrap() const override { return textRead().wordWrap; }
+  void setWordWrap(bool v) override { textChange(&TextState::wordWrap, v); }
+  bool displayAsPassword() const override { return textRead().password; }
+  void setDisplayAsPassword(bool v) override { textChange(&TextState::password, v); }
+  int maxChars() const override { return textRead().maxChars; }
+  void setMaxChars(int v) override { textSet(&TextState::maxChars, v < 0 ? 0 : v); }
+  std::string restrict() const override { return textRead().restrict; }
+  void setRestrict(const std::string& v) override { textSet(&TextState::restrict, v); }
+  bool mouseWheelEnabled() const override { return textRead().mouseWheel; }
+  void setMouseWheelEnabled(bool v) override { textSet(&TextState::mouseWheel, v); }
+  unsigned textColor() const override { return textRead().defaultFormat.color.value_or(0); }
   void setTextColor(unsigned vColor) override;
-  bool background() const override { return mBackground; }
-  void setBackground(bool v) override { textChange(mBackground, v); }
-  unsigned backgroundColor() const override { return mBackgroundColor; }
-  void setBackgroundColor(unsigned v) override { textChange(mBackgroundColor, v); }
-  bool border() const override { return mBorder; }
-  void setBorder(bool v) override { textChange(mBorder, v); }
-  unsigned borderColor() const override { return mBorderColor; }
-  void setBorderColor(unsigned v) override { textChange(mBorderColor, v); }
-  int caretIndex() const override { return mCaret; }
-  int selectionBegin() const override { return std::min(mSelAnchor, mCaret); }
-  int selectionEnd() const override { return std::max(mSelAnchor, mCaret); }
+  bool background() const override { return textRead().background; }
+  void setBackground(bool v) override { textChange(&TextState::background, v); }
+  unsigned backgroundColor() const override { return textRead().backgroundColor; }
+  void setBackgroundColor(unsigned v) override { textChange(&TextState::backgroundColor, v); }
+  bool border() const override { return textRead().border; }
+  void setBorder(bool v) override { textChange(&TextState::border, v); }
+  unsigned borderColor() const override { return textRead().borderColor; }
+  void setBorderColor(unsigned v) override { textChange(&TextState::borderColor, v); }
+  int caretIndex() const override { return textRead().caret; }
+  int selectionBegin() const override { return std::min(textRead().selAnchor, textRead().caret); }
+  int selectionEnd() const override { return std::max(textRead().selAnchor, textRead().caret); }
   void setSelection(int vBegin, int vEnd) override;
   void replaceSelectedText(const std::string& vText) override;
 
@@ -181,10 +184,13 @@ class Node final : public Element {
   // The text laid out for drawing and geometry; rebuilt after a change.
   const TextLayout& layout() const;
   // Counts every change to what a text element shows (text, formats, caret, settings).
-  std::uint64_t contentVersion() const { return mContentVersion; }
-  const TextRuns& runs() const { return mRuns; }
+  std::uint64_t contentVersion() const { return textRead().contentVersion; }
+  const TextRuns& runs() const { return textRead().runs; }
   // The text box (text elements), as the artwork gave it or as set through width and height.
-  Rect textBox() const { return {0, 0, mBoxWidth, mBoxHeight}; }
+  Rect textBox() const { return {0, 0, textRead().boxWidth, textRead().boxHeight}; }
+
+  // Marks the stage for redrawing: something the element shows changed.
+  void touch() const;
 
   const std::shared_ptr<const ModuleData>& module() const { return mModule; }
   void setModule(std::shared_ptr<const ModuleData> v) { mModule = std::move(v); }
@@ -203,15 +209,24 @@ class Node final : public Element {
       touch();
     }
   }
-  void touch() const;
+  // Elements other than text read the defaults; one written as text gets a state of its own.
+  const TextState& textRead() const { return mTextState ? *mTextState : noText(); }
+  TextState& textWrite();
+  static const TextState& noText();
   template <class T>
-  void textChange(T& vField, const T& vValue) {
-    if (!(vField == vValue)) {
-      vField = vValue;
+  void textSet(T TextState::*vField, const T& vValue) {
+    if (!(textRead().*vField == vValue)) textWrite().*vField = vValue;
+  }
+  template <class T>
+  void textChange(T TextState::*vField, const T& vValue) {
+    if (!(textRead().*vField == vValue)) {
+      textWrite().*vField = vValue;
       textChanged();
     }
   }
   void textChanged();
+  // Moves this subtree onto vStage (it joined a tree there).
+  void joinStage(Stage* vStage);
   // Sets the text with its runs; keeps the caret inside it.
   void setContent(const std::string& vText, const TextRuns& vRuns);
   // Whether vText may be typed under the restrict setting.
@@ -239,24 +254,9 @@ class Node final : public Element {
   int mTabIndex = -1;
   int mFrame = 1;
   bool mPlaying = false;
-  std::string mText;
-
-  // Text elements.
-  TextRuns mRuns;
-  TextFormat mDefaultFormat;
-  // The markup the text was given, read back as given until the text or its formats change.
-  std::optional<std::string> mHtmlSource;
-  bool mEditable = false, mSelectable = false, mMultiline = false, mWordWrap = false;
-  bool mPassword = false, mMouseWheel = true;
-  int mMaxChars = 0;
-  std::string mRestrict;
-  bool mBackground = false, mBorder = false;
-  unsigned mBackgroundColor = 0xFFFFFF, mBorderColor = 0x000000;
-  int mCaret = 0, mSelAnchor = 0;
-  double mBoxWidth = 0, mBoxHeight = 0;
-  std::uint64_t mContentVersion = 0;
-  mutable std::unique_ptr<TextLayout> mLayout;
-  mutable std::uint64_t mLayoutVersion = 0;
+  // The stage the element stands on, given when it is made and passed on to what joins it.
+  Stage* mStage;
+  std::unique_ptr<TextState> mTextState;
   // Containers: made on the first use of graphics().
   std::unique_ptr<NodeGraphics> mGraphics;
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime.h"
+#include "Node.h"
 
 namespace {
 
@@ -226,5 +226,5 @@ void NodeGraphics::restyle() {
 
 void NodeGraphics::changed() {
   mVersion = ++gVersions;
-  Runtime::get().markDirty();
+  mOwner.touch();
 }

@@ -10,8 +10,12 @@
 #include "Graphics.h"
 #include "PathData.h"
 
+class Node;
+
 class NodeGraphics final : public Graphics {
  public:
+  // The drawing of vOwner, whose stage redraws when the drawing changes.
+  explicit NodeGraphics(const Node& vOwner) : mOwner(vOwner) {}
   struct Paint {
     unsigned color = 0;
     double alpha = 1;
@@ -53,6 +57,7 @@ class NodeGraphics final : public Graphics {
   std::uint64_t version() const { return mVersion; }
 
  private:
+  const Node& mOwner;
   // The part the next outline goes into: a style change after drawing starts a new one.
   Part& current();
   void restyle();

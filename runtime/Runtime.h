@@ -1,93 +1,32 @@
-// The one loop behind cSys: the stage, the wrapper registry, signal delivery, the scheduler
-// (timers, players, transitions, sounds, playing clips), pointer and keyboard input, modules, the
-// store, messages and trace. One thread; everything that waits reads the clock.
+// The one loop behind cSys: the stage, its backends and signal delivery; the registry, the
+// scheduler, input and the module host do the rest. One thread; what waits reads the clock.
 #pragma once
 
-#include <deque>
 #include <functional>
-#include <future>
-#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Clock.h"
-#include "ModuleLoader.h"
+#include "Display.h"
+#include "HttpBackend.h"
+#include "Input.h"
+#include "MicBackend.h"
+#include "ModuleHost.h"
 #include "Node.h"
+#include "Scheduler.h"
+#include "SecretBackend.h"
 #include "Settings.h"
-#include "SoundProbe.h"
+#include "SoundBackend.h"
 #include "Store.h"
+#include "WrapperRegistry.h"
 #include "cSys.h"
 
 class cObject;
 
-// A display backend: the window, or nothing at all (headless). Called once per redraw.
-class Display {
- public:
-  virtual ~Display() = default;
-  virtual void present(const Node& vRoot) = 0;
-};
-
-// An HTTP backend: starts requests and later reports their progress and ends through the
-// callbacks, always on the loop thread (from poll).
-class HttpBackend {
- public:
-  struct Request {
-    std::string url;
-    bool asBytes = false;
-    FormFields fields;
-    std::function<void(double)> progress;
-    std::function<void(bool ok, Bytes body, std::string error)> done;
-  };
-  virtual ~HttpBackend() = default;
-  virtual int start(Request vRequest) = 0;
-  virtual void cancel(int vId) = 0;
-  virtual void poll() = 0;
-  virtual bool busy() const = 0;
-  // Blocks until a transfer has news or vMaxMs pass, so that a loop on a virtual clock lets the
-  // network keep up with it instead of racing through its timeouts.
-  virtual void wait(int vMaxMs) { (void)vMaxMs; }
-};
-
-// A sound output. The runtime hears of plays that ended through finished(), once per pass.
-class SoundBackend {
- public:
-  virtual ~SoundBackend() = default;
-  // Starts vFile; returns the play's id, or -1 when it cannot be played (the runtime then keeps
-  // its time silently).
-  virtual int play(const std::string& vFile) = 0;
-  virtual void stop(int vId) = 0;
-  // The plays that ended by themselves since the last call.
-  virtual std::vector<int> finished() = 0;
-};
-
-// A microphone recording into WAV files.
-class MicBackend {
- public:
-  virtual ~MicBackend() = default;
-  // The SetupMic_ code for recording into vFolder.
-  virtual int check(const std::string& vFolder) = 0;
-  virtual bool start(const std::string& vPath) = 0;
-  // Ends the recording and writes its file.
-  virtual void stop() = 0;
-};
-
-// Protected storage for secrets, where the platform has one.
-class SecretBackend {
- public:
-  virtual ~SecretBackend() = default;
-  virtual bool available() const = 0;
-  virtual std::optional<std::string> get(const std::string& vKey) = 0;
-  virtual bool set(const std::string& vKey, const std::string& vValue) = 0;
-  virtual void remove(const std::string& vKey) = 0;
-};
-
-class Runtime {
+class Runtime final : public Stage {
  public:
   static Runtime& get();
 
@@ -98,6 +37,7 @@ class Runtime {
   bool started() const { return mRoot != nullptr; }
 
   Node* stageRoot() const { return mRoot.get(); }
+  const std::shared_ptr<Node>& rootNode() const { return mRoot; }
   const Settings& settings() const { return mSettings; }
   Clock& clock() { return *mClock; }
   void setDisplay(std::unique_ptr<Display> v) { mDisplay = std::move(v); }
@@ -112,51 +52,72 @@ class Runtime {
   SecretBackend* secrets() { return mSecrets.get(); }
 
   // Redrawing.
-  void markDirty() { mDirty = true; }
+  void markDirty() override { mDirty = true; }
   bool dirty() const { return mDirty; }
   // Draws when something changed; returns whether it drew.
   bool render();
   int renderCount() const { return mRenderCount; }
 
-  // Tree hooks from the elements.
-  void childJoined(const std::shared_ptr<Node>& vChild);
-  void childLeaving(const std::shared_ptr<Node>& vChild);
-  void childLeft(const std::shared_ptr<Node>& vChild);
-  void setPlaying(Node* vClip, bool vPlaying);
+  // The stage's hooks, from the elements on it.
+  void childJoined(const std::shared_ptr<Node>& vChild) override;
+  void childLeaving(const std::shared_ptr<Node>& vChild) override;
+  void childLeft(const std::shared_ptr<Node>& vChild) override;
+  void setPlaying(Node* vClip, bool vPlaying) override;
+  const Node* root() const override { return mRoot.get(); }
 
   // Registry.
-  cObject* create(const ElementPtr& vElement);
-  void addObject(cObject* vObject, const ElementPtr& vElement);
-  void removeObject(cObject* vObject, const ElementPtr& vElement);
+  WrapperRegistry& registry() { return mRegistry; }
+  cObject* create(const ElementPtr& vElement) { return mRegistry.create(vElement); }
+  void addObject(cObject* vObject, const ElementPtr& vElement) {
+    mRegistry.addObject(vObject, vElement);
+  }
+  void removeObject(cObject* vObject, const ElementPtr&) { mRegistry.removeObject(vObject); }
   cObject* objectOf(const Node* vNode) const { return vNode ? vNode->wrapper : nullptr; }
-  ElementPtr elementOf(const cObject* vObject) const;
-  void disableDtor(bool v) { mDtorDisabled = v; }
-  void forget(cObject* vObject);
+  ElementPtr elementOf(const cObject* vObject) const { return mRegistry.elementOf(vObject); }
+  void disableDtor(bool v) { mRegistry.disableDtor(v); }
+  void forget(cObject* vObject) { mRegistry.forget(vObject); }
   // Drops every queued or running thing aimed at vObject.
   void purge(cObject* vObject);
   // A target for a network answer that reads null once the target is gone.
   std::shared_ptr<cObject*> loaderTarget(cObject* vTarget);
   // The wrapper of vNode or of its nearest wrapped ancestor.
-  cObject* wrapperFor(const Node* vNode) const;
+  cObject* wrapperFor(const Node* vNode) const { return mRegistry.wrapperFor(vNode); }
 
-  // Delivery.
+  // Delivery. deliver hands the signal over now, nested in the caller, even with no name.
+  void deliver(cObject* vTarget, const std::string& vSignal, const Value& vData);
+  // The signal to vTarget and on up through the wrappers of its ancestors while they pass it.
+  void travel(cObject* vTarget, const std::string& vSignal, const Value& vData);
   void dispatch(cObject* vTarget, const std::string& vSignal, const Value& vData, bool vDeferred);
   void drain();
 
   // Scheduler.
   void startPlayer(cObject* vTarget, const std::string& vSignal, const ElementPtr& vClip,
-                   const Value& vFrom, const Value& vTo, bool vPlayOn);
-  void endPlayer(const Node* vClip);
+                   const Value& vFrom, const Value& vTo, bool vPlayOn) {
+    mScheduler.startPlayer(vTarget, vSignal, vClip, vFrom, vTo, vPlayOn);
+  }
+  void endPlayer(const Node* vClip) { mScheduler.endPlayer(vClip); }
   void startTimer(cObject* vTarget, const std::string& vSignal, double vMs, int vCount,
-                  double vFirstDelay);
-  void endTimer(cObject* vTarget, const std::string& vSignal);
+                  double vFirstDelay) {
+    mScheduler.startTimer(vTarget, vSignal, vMs, vCount, vFirstDelay);
+  }
+  void endTimer(cObject* vTarget, const std::string& vSignal) {
+    mScheduler.endTimer(vTarget, vSignal);
+  }
   void startSound(cObject* vTarget, const std::string& vSignal,
-                  const std::vector<std::string>& vNames, int vRepeats);
-  void endSound(cObject* vTarget, const std::string& vSignal);
+                  const std::vector<std::string>& vNames, int vRepeats) {
+    mScheduler.startSound(vTarget, vSignal, vNames, vRepeats);
+  }
+  void endSound(cObject* vTarget, const std::string& vSignal) {
+    mScheduler.endSound(vTarget, vSignal);
+  }
   void startTransit(cObject* vTarget, const std::string& vSignal, cObject* vObject,
                     const std::string& vProperty, const Easing& vEasing, double vFrom, double vTo,
-                    double vMs);
-  void endTransit(cObject* vTarget, const std::string& vSignal);
+                    double vMs) {
+    mScheduler.startTransit(vTarget, vSignal, vObject, vProperty, vEasing, vFrom, vTo, vMs);
+  }
+  void endTransit(cObject* vTarget, const std::string& vSignal) {
+    mScheduler.endTransit(vTarget, vSignal);
+  }
   // Runs one pass over what is due now; returns whether anything fired.
   bool pass();
   // Passes until nothing is due at the current time.
@@ -166,59 +127,69 @@ class Runtime {
   // Moves a virtual clock on by vMs, firing everything due on the way in time order.
   void advance(double vMs);
   // Records into vPath (in private storage) until endMic or vMs; vSignal answers at the limit.
-  void startMic(cObject* vTarget, const std::string& vSignal, const std::string& vPath, double vMs);
-  void endMic();
+  void startMic(cObject* vTarget, const std::string& vSignal, const std::string& vPath,
+                double vMs) {
+    mScheduler.startMic(vTarget, vSignal, vPath, vMs);
+  }
+  void endMic() { mScheduler.endMic(); }
   // Sounds whose timing the runtime keeps (the silent backend): name of each playing sound.
-  std::vector<std::string> playingSounds() const;
+  std::vector<std::string> playingSounds() const { return mScheduler.playingSounds(); }
+  // The time of one frame of the top module, at which clips that play by themselves move.
+  double clipInterval() const;
 
   // Drags.
   void startDrag(cObject* vTarget, const std::string& vDrag, const std::string& vDrop,
-                 const Definition& vCursor, cObject* vElement);
-  void endDrag();
-  cObject* dragObject() const { return mDrag.active ? mDrag.element : nullptr; }
-  Point dragOldPos() const { return mDrag.oldPos; }
-  Point dragOffset() const;
+                 const Definition& vCursor, cObject* vElement) {
+    mInput.startDrag(vTarget, vDrag, vDrop, vCursor, vElement);
+  }
+  void endDrag() { mInput.endDrag(); }
+  cObject* dragObject() const { return mInput.dragObject(); }
+  Point dragOldPos() const { return mInput.dragOldPos(); }
+  Point dragOffset() const { return mInput.dragOffset(); }
 
   // Input, in stage coordinates.
-  void pointerMove(Point vStage);
-  void pointerDown(Point vStage);
-  void pointerUp(Point vStage);
-  void keyDown(const std::string& vKey, const std::string& vText);
-  void keyUp(const std::string& vKey);
-  Point mouse() const { return mMouse; }
-  ElementPtr over() const { return mOver; }
-  ElementPtr down() const { return mDown; }
-  ElementPtr focus() const { return mFocus; }
-  void setFocus(const std::shared_ptr<Node>& vNode);
+  void pointerMove(Point vStage) { mInput.pointerMove(vStage); }
+  void pointerDown(Point vStage) { mInput.pointerDown(vStage); }
+  void pointerUp(Point vStage) { mInput.pointerUp(vStage); }
+  void keyDown(const std::string& vKey, const std::string& vText) { mInput.keyDown(vKey, vText); }
+  void keyUp(const std::string& vKey) { mInput.keyUp(vKey); }
+  Point mouse() const { return mInput.mouse(); }
+  ElementPtr over() const { return mInput.over(); }
+  ElementPtr down() const { return mInput.down(); }
+  ElementPtr focus() const { return mInput.focus(); }
+  void setFocus(const std::shared_ptr<Node>& vNode) { mInput.setFocus(vNode); }
   // The element that takes pointer input at a stage point.
-  std::shared_ptr<Node> pick(Point vStage) const;
+  std::shared_ptr<Node> pick(Point vStage) const { return mInput.pick(vStage); }
 
   // Modules.
-  void registerClass(const ClassDefinition& vClass);
-  const ClassDefinition* findClass(const std::string& vName) const;
+  void registerClass(const ClassDefinition& vClass) { mModules.registerClass(vClass); }
+  const ClassDefinition* findClass(const std::string& vName) const {
+    return mModules.findClass(vName);
+  }
   void startModule(const std::string& vClass, const std::string& vFile, const std::string& vMode,
-                   cObject* vCaller, const std::string& vSignal);
+                   cObject* vCaller, const std::string& vSignal) {
+    mModules.startModule(vClass, vFile, vMode, vCaller, vSignal);
+  }
   // Starts reading a course module on a thread of its own, for the next start of that file to
   // take: the menu's is read while the window and the sound open.
-  void preloadModule(const std::string& vFile);
-  void endModule(const Value& vData);
-  void startLoader(cObject* vTarget, const std::string& vSignal, const std::string& vFile);
-  std::size_t moduleCount() const { return mModules.size(); }
-  cObject* topModule() const { return mModules.empty() ? nullptr : mModules.back().controller; }
-  // The running modules' controllers, from the bottom up.
-  std::vector<cObject*> controllers() const {
-    std::vector<cObject*> out;
-    for (const auto& m : mModules)
-      if (m.controller) out.push_back(m.controller);
-    return out;
+  void preloadModule(const std::string& vFile) { mModules.preloadModule(vFile); }
+  void endModule(const Value& vData) { mModules.endModule(vData); }
+  void startLoader(cObject* vTarget, const std::string& vSignal, const std::string& vFile) {
+    mModules.startLoader(vTarget, vSignal, vFile);
   }
+  std::size_t moduleCount() const { return mModules.moduleCount(); }
+  cObject* topModule() const { return mModules.topModule(); }
+  // The running modules' controllers, from the bottom up.
+  std::vector<cObject*> controllers() const { return mModules.controllers(); }
   void exit() { mExit = true; }
   bool exitRequested() const { return mExit; }
   // A symbol of a loaded module, from the top module down.
   std::shared_ptr<const Symbol> findSymbol(const std::string& vName,
-                                           const ModuleData** vOwner = nullptr) const;
+                                           const ModuleData** vOwner = nullptr) const {
+    return mModules.findSymbol(vName, vOwner);
+  }
   // The file of a sound by name: a sound symbol, a file in a module's folder, or a recording.
-  std::string findSound(const std::string& vName) const;
+  std::string findSound(const std::string& vName) const { return mModules.findSound(vName); }
 
   // Store, messages, trace, cursor, random.
   Store& store();
@@ -245,112 +216,21 @@ class Runtime {
   std::vector<std::string>& recordedSignals() { return mRecorded; }
 
  private:
-  struct Registered {
-    ElementPtr element;
-    std::unique_ptr<cObject> owner;
-  };
   struct Pending {
     cObject* target;
     std::string signal;
     Value data;
   };
-  struct Timer {
-    cObject* target;
-    std::string signal;
-    double interval, due;
-    int remaining;  // 0: until ended
-    int fired = 0;
-    std::uint64_t seq;
-  };
-  struct Player {
-    cObject* target;
-    std::string signal;
-    std::shared_ptr<Node> clip;
-    int to, step;
-    double interval, due;
-    std::uint64_t seq;
-  };
-  struct Transit {
-    cObject* target;
-    std::string signal;
-    cObject* object;
-    std::string property;
-    Easing easing;
-    double from, to, ms, start, due;
-    std::uint64_t seq;
-  };
-  struct Sound {
-    cObject* target;
-    std::string signal;
-    std::vector<std::string> names;
-    std::vector<std::string> files;
-    int repeats;  // 0: until ended
-    std::size_t index = 0;
-    double due;
-    std::uint64_t seq;
-    int play = -1;  // the sound backend's play of the current file
-  };
-  struct MicTake {
-    bool active = false;
-    cObject* target = nullptr;
-    std::string signal;
-    double due = 0;
-  };
-  struct Drag {
-    bool active = false;
-    cObject* target = nullptr;
-    cObject* element = nullptr;
-    std::string drag, drop;
-    Point oldPos, startMouse;
-  };
-  struct RunningModule {
-    std::shared_ptr<ModuleData> data;
-    std::shared_ptr<Node> root;
-    cObject* controller = nullptr;
-    cObject* caller = nullptr;
-    std::string signal;
-    std::string mode;
-  };
-
-  void deliver(cObject* vTarget, const std::string& vSignal, const Value& vData);
-  void destroyWrappers(Node* vNode);
-  void collect();
-  void endTopModule(const Value& vData, bool vAnswer);
-  std::shared_ptr<ModuleData> loadModule(const std::string& vClass, const std::string& vFile);
-  std::shared_ptr<Node> pickIn(const std::shared_ptr<Node>& vContainer, Point vLocal) const;
-  int resolveFrame(const Node& vClip, const Value& vFrame) const;
-  void sendPointer(const std::shared_ptr<Node>& vNode, const std::string& vSignal);
-  void fireTimer(std::size_t i);
-  void firePlayer(std::size_t i);
-  void fireTransit(std::size_t i);
-  void fireSound(std::size_t i);
-  void playSound(Sound& vSound);
-  void stopSound(const Sound& vSound);
-  void tickClips();
-  double clipInterval() const;
 
   Settings mSettings;
-  struct Preload {
-    std::future<std::shared_ptr<ModuleData>> data;
-    std::thread reader;
-  };
-  std::map<std::string, Preload> mPreloads;
-  std::vector<std::thread> mReaders;  // readers whose module was taken, still giving pages back
   std::unique_ptr<Clock> mClock;
   std::unique_ptr<Display> mDisplay;
   std::unique_ptr<HttpBackend> mHttp;
   std::unique_ptr<SoundBackend> mSoundOut;
   std::unique_ptr<MicBackend> mMic;
   std::unique_ptr<SecretBackend> mSecrets;
-  MicTake mMicTake;
   std::unique_ptr<Store> mStore;
   std::shared_ptr<Node> mRoot;
-  std::unordered_map<const cObject*, Registered> mWrappers;
-  std::vector<std::unique_ptr<cObject>> mGraveyard;
-  // A deque, since loaded modules keep pointers to their class: a module's controller may make
-  // more classes known while it is being built (the menu its activity classes).
-  std::deque<ClassDefinition> mClasses;
-  bool mDtorDisabled = false;
   bool mDirty = true;
   int mRenderCount = 0;
   int mDepth = 0;
@@ -358,20 +238,10 @@ class Runtime {
   std::vector<Pending> mDeferred;
   std::size_t mDeferredHead = 0;
   std::vector<std::shared_ptr<cObject*>> mLoaderTargets;
-  std::vector<Timer> mTimers;
-  std::vector<Player> mPlayers;
-  std::vector<Transit> mTransits;
-  std::vector<Sound> mSounds;
-  std::unordered_set<Node*> mPlayingClips;
-  double mNextClipTick = 0;
-  std::uint64_t mSeq = 0;
-  std::uint64_t mPassSeq = 0;
-  SoundProbe mProbe;
-
-  Drag mDrag;
-  Point mMouse;
-  std::shared_ptr<Node> mOver, mDown, mFocus;
-  std::vector<RunningModule> mModules;
+  WrapperRegistry mRegistry{*this};
+  Scheduler mScheduler{*this};
+  Input mInput{*this};
+  ModuleHost mModules{*this};
   bool mExit = false;
 
   std::string mMessage;

@@ -121,7 +121,8 @@ void SdlDisplay::updateCursor() {
   auto drawn =
       sym && sym->type == Symbol::Type::Cursor ? rt.findSymbol(sym->cursorSymbol) : nullptr;
   if (drawn && drawn->type != Symbol::Type::Cursor && drawn->type != Symbol::Type::Sound) {
-    auto node = Node::instantiate(nullptr, drawn, nullptr);
+    // Drawn alone into the cursor's picture, off any stage.
+    auto node = Node::instantiate(nullptr, drawn, nullptr, nullptr);
     double scale = mScale / mWindowToOutput;
     Point origin;
     if (cairo_surface_t* s = Renderer::drawAlone(*node, scale, &origin)) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "Error.h"
+#include "ModuleLoader.h"
 
 namespace fs = std::filesystem;
 

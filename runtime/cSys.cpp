@@ -93,7 +93,7 @@ ElementPtr cSys::fGetElement(const cObject* vObject) {
   return rt().elementOf(vObject);
 }
 ElementPtr cSys::fNewElement(ElementKind vKind) {
-  return std::make_shared<Node>(vKind, nullptr, nullptr);
+  return std::make_shared<Node>(vKind, nullptr, nullptr, &Runtime::get());
 }
 
 void cSys::fDisableDtor(bool vFlag) {

@@ -43,12 +43,16 @@ CourseActivities CourseActivities::parse(const std::string& vText, const std::st
   if (doc.is_discarded())
     throw std::invalid_argument("course description " + vName + ": not valid JSON");
   CourseActivities out;
-  out.mPerUnit = static_cast<int>(listAt(doc, "activities", "", vName).size());
   const json& levels = listAt(doc, "levels", "", vName);
   for (std::size_t l = 0; l < levels.size(); ++l) {
     std::string at = "/levels/" + std::to_string(l);
-    for (std::size_t u = 0; u < listAt(levels[l], "units", at, vName).size(); ++u)
+    const json& units = listAt(levels[l], "units", at, vName);
+    for (std::size_t u = 0; u < units.size(); ++u) {
+      // Each unit offers its own kinds of activity, A01 on in the order it lists them.
+      std::string ua = at + "/units/" + std::to_string(u);
       out.mUnitLevels.push_back(static_cast<int>(l) + 1);
+      out.mUnitActivities.push_back(static_cast<int>(listAt(units[u], "kinds", ua, vName).size()));
+    }
   }
   if (out.mUnitLevels.size() > kMaxNumber)
     throw std::invalid_argument("course description " + vName + ": more than 99 units");
@@ -63,13 +67,19 @@ CourseActivities CourseActivities::load(const std::string& vPath) {
   return parse(text.str(), vPath);
 }
 
+std::size_t CourseActivities::size() const {
+  std::size_t n = 0;
+  for (int a : mUnitActivities) n += static_cast<std::size_t>(a);
+  return n;
+}
+
 bool CourseActivities::has(std::string_view v) const {
   if (v.size() != 12 || v.substr(0, 3) != "LVL" || v.substr(5, 2) != "_U" || v[9] != 'A')
     return false;
   int level = twoDigits(v.substr(3, 2));
   int unit = twoDigits(v.substr(7, 2));
   int activity = twoDigits(v.substr(10, 2));
-  return unit >= 1 && static_cast<std::size_t>(unit) <= mUnitLevels.size() &&
-         mUnitLevels[static_cast<std::size_t>(unit) - 1] == level && activity >= 1 &&
-         activity <= mPerUnit;
+  if (unit < 1 || static_cast<std::size_t>(unit) > mUnitLevels.size()) return false;
+  const auto at = static_cast<std::size_t>(unit) - 1;
+  return mUnitLevels[at] == level && activity >= 1 && activity <= mUnitActivities[at];
 }

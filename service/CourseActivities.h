@@ -18,9 +18,9 @@ class CourseActivities {
   // Whether vGuid is the identifier of one of the course's activities: "LVL<ll>_U<uu>A<aa>",
   // two digits each, with the unit counted over the whole course and l the unit's level.
   bool has(std::string_view vGuid) const;
-  std::size_t size() const { return mUnitLevels.size() * mPerUnit; }
+  std::size_t size() const;
 
  private:
-  std::vector<int> mUnitLevels;  // the level of each unit, from unit 1
-  int mPerUnit = 0;              // the activities every unit offers
+  std::vector<int> mUnitLevels;      // the level of each unit, from unit 1
+  std::vector<int> mUnitActivities;  // how many activities each unit offers
 };

@@ -60,6 +60,8 @@ bool CheckMenu::fOnSignal(cObject*, const std::string& vSignal, const Value& vDa
     }
     cSys::fDispatch(mActivity, ActivityExchange::Signal_Play_Result, {}, true);
   } else if (vSignal == Signal_End_Module) {
+    // The runtime ended the activity on a fault of its artwork and says which.
+    if (vData.isText()) fFault(vData.asText());
     mEnded = true;
     mEndData = vData;
     mActivity = nullptr;

@@ -709,3 +709,38 @@ TEST_F(Find, ATapAnywhereInsideTheAnimationPausesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- faults of the artwork ----
+
+TEST_F(Find, UnderTheMenuAnArtworkFaultEndsTheActivityAloneAndSaysWhere) {
+  part("Check", "PartCheck");
+  addChild("PartCheck", R"({"name":"tfQuestionCount","type":"text","text":"0","x":10,"y":700})");
+  noMessageIntro();
+  startUnderMenu();
+  EXPECT_EQ(activity(), nullptr) << "the activity ended";
+  EXPECT_EQ(d.runtime().topModule(), menu) << "the menu goes on";
+  ASSERT_EQ(menu->signals(), (std::vector<std::string>{"Module_Ready", "End_Module"}));
+  const Value& fault = menu->last("End_Module");
+  ASSERT_TRUE(fault.isText());
+  EXPECT_NE(fault.asText().find("U01A01"), std::string::npos) << fault.asText();
+  EXPECT_NE(fault.asText().find("mcPart_0_Check has no question to ask"), std::string::npos)
+      << fault.asText();
+  d.advance(60000);
+  EXPECT_EQ(d.runtime().topModule(), menu);
+}
+
+TEST_F(Find, APartTypeTheClassDoesNotPlayIsAFaultInACourse) {
+  part("YesNo", "PartSub");
+  noMessageIntro();
+  startUnderMenu();
+  EXPECT_EQ(activity(), nullptr);
+  const Value& fault = menu->last("End_Module");
+  ASSERT_TRUE(fault.isText());
+  EXPECT_NE(fault.asText().find("cannot play parts of the type YesNo"), std::string::npos)
+      << fault.asText();
+  EXPECT_EQ(d.runtime().message(), "") << "no debugging text on the child's screen";
+}
+
+}  // namespace

@@ -159,6 +159,22 @@ TEST_F(Engine, AnAnimationPartPausesResumesAndSkipsThenTheUnscoredResultPlays) {
   EXPECT_TRUE(act->pEnabled());
 }
 
+TEST_F(Engine, APausedSceneSkipsAndTheLastSceneLeavesNoSkipOnTheResult) {
+  part("Animation", "PartAnimation");
+  part("Animation", "PartAnimation");
+  cProbeActivity* act = start();
+  d.advance(150);
+  d.click("mcPart_0_Animation/mcAnimation");
+  ASSERT_EQ(act->pState(), "Idle");
+  d.click("pbSkip");
+  EXPECT_FALSE(shown("mcPart_0_Animation"));
+  EXPECT_TRUE(shown("mcPart_1_Animation/mcAnimation"));
+  EXPECT_EQ(act->pState(), "PlayAnimation");
+  d.click("pbSkip");
+  ASSERT_EQ(act->pState(), "Result");
+  EXPECT_FALSE(shown("pbSkip"));
+}
+
 TEST_F(Engine, AModuleOnItsOwnHandsOverToTheFileNamedAfterItsFolder) {
   part("Animation", "PartAnimation");
   d.writeModule("U01A02/U01A02", module.dump());

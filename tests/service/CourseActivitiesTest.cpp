@@ -17,19 +17,19 @@ TEST(CourseActivitiesTest, TheSampleCourseHasItsHundredAndSixtyActivities) {
 
 TEST(CourseActivitiesTest, ADescriptionGivesItsOwnUnitsAndActivities) {
   auto course = CourseActivities::parse(
-      R"({"activities": [{"title": "A"}, {"title": "B"}],
-          "levels": [{"units": [{}, {}]}, {"units": [{}]}]})",
+      R"({"levels": [{"units": [{"kinds": ["a", "b"]}, {"kinds": ["a", "b"]}]},
+                     {"units": [{"kinds": ["b"]}]}]})",
       "small.json");
-  EXPECT_EQ(course.size(), 6u);
+  EXPECT_EQ(course.size(), 5u);
   EXPECT_TRUE(course.has("LVL01_U02A02"));
   EXPECT_TRUE(course.has("LVL02_U03A01"));
   EXPECT_FALSE(course.has("LVL01_U03A01"));
-  EXPECT_FALSE(course.has("LVL02_U03A03"));
+  EXPECT_FALSE(course.has("LVL02_U03A02"));
 
   const std::pair<const char*, const char*> bad[] = {
       {"{", "small.json: not valid JSON"},
-      {R"({"levels": [{"units": [{}]}]})", "small.json at \"/activities\""},
-      {R"({"activities": [{}], "levels": [{"units": []}]})", "small.json at \"/levels/0/units\""},
+      {R"({"levels": [{"units": [{}]}]})", "small.json at \"/levels/0/units/0/kinds\""},
+      {R"({"levels": [{"units": []}]})", "small.json at \"/levels/0/units\""},
   };
   for (const auto& [text, message] : bad) {
     try {

@@ -65,7 +65,7 @@ TEST(StartUpTest, ACourseDescriptionThatCannotBeReadIsRefused) {
 TEST(StartUpTest, TheCourseSettingNamesTheActivitiesWhoseResultsAreKept) {
   TempFolder folder;
   std::ofstream(folder.path() / "small.json")
-      << R"({"activities": [{"title": "A"}], "levels": [{"units": [{}, {}]}]})";
+      << R"({"levels": [{"units": [{"kinds": ["a"]}, {"kinds": ["a"]}]}]})";
   ServiceProcess process(
       argsIn(folder, {"--port", "0", "--course", (folder.path() / "small.json").string()}));
   ServiceClient client(process.port());
