@@ -65,8 +65,10 @@ Json MemoryPartBuilder::build(Context& p) {
   Json::Array clock = {
       Art::shape(Art::roundRect(0, 5, 180, 64, 32), Art::darker(Theme::Purple, 0.3)),
       Art::shape(Art::roundRect(0, 0, 180, 64, 32), Theme::White),
-      Art::named(Art::at(Art::text("3:00", 120, 60, {36, Theme::Purple, true, "center"}), 52, 2),
-                 "tfTime")};
+      Art::named(
+          Art::at(Art::text("3:00", 120, Art::lineHeight(34), {34, Theme::Purple, true, "center"}),
+                  52, 2),
+          "tfTime")};
   m.addPicture("Icon_Clock", mPictures.emoji("⏰", 44), 44);
   clock.push_back(Art::at(Art::use("Icon_Clock"), 12, 10));
   kids.push_back(Art::named(

@@ -142,12 +142,18 @@ TEST_F(Catching, CatchHidesTheAnswersDone) {
 
 TEST_F(Catching, ThePromptRepeatsWhileTheOptionsMoveOn) {
   use("Catch", "PartCatch");
+  for (const char* voice : {"Catch_0_Question_cat.mp3", "Catch_0_Question_dog.mp3"})
+    module["symbols"][voice] = Json::parse(R"({"type":"sound","file":"feedback.wav"})");
   start();
   ASSERT_TRUE(moving());
   const std::string path = option(game()->pCatch().pOptionList()[0].vSuffix);
   d.runtime().recordSignals(true);
-  d.advance(30000 + 200);
+  d.advance(30000 + 20);
   EXPECT_EQ(count("Repeat_Question"), 1);
+  // The prompt is heard again with its voice.
+  EXPECT_EQ(d.runtime().playingSounds(),
+            std::vector<std::string>{"Catch_0_Question_" + question() + ".mp3"});
+  d.advance(180);
   EXPECT_EQ(activity()->pState(), "PlayQuestion");
   const double y = at(path).y;
   d.advance(CatchPlayer::TickMs);

@@ -98,6 +98,19 @@ TEST_F(Rhyme, PlacesEveryOptionIntoItsGroupAndCountsTheLevels) {
   EXPECT_EQ(rhyme()->pResult()->vHasScore, 1);
 }
 
+TEST_F(Rhyme, PromptsAndOptionsAreHeardWithTheirVoices) {
+  for (const char* voice : {"Level_0_mcQuestion_0.mp3", "Level_0_mcQuestion_1.mp3",
+                            "Level_0_mcOption_cat_0.mp3", "Level_0_mcOption_hat_0.mp3",
+                            "Level_0_mcOption_dog_1.mp3", "Level_0_mcOption_frog_1.mp3"})
+    module["symbols"][voice] = Json::parse(R"({"type":"sound","file":"feedback.wav"})");
+  start();
+  ASSERT_TRUE(reach("PlayQuestion"));
+  EXPECT_EQ(d.runtime().playingSounds(), std::vector<std::string>{"Level_0_mcQuestion_0.mp3"});
+  ASSERT_TRUE(reach("ShowOption"));
+  EXPECT_EQ(d.runtime().playingSounds(),
+            std::vector<std::string>{"Level_0_mcOption_" + current() + ".mp3"});
+}
+
 TEST_F(Rhyme, ADropBesideEveryTargetGoesBackToTheHolderUnjudged) {
   start();
   ASSERT_TRUE(reach("Idle"));

@@ -117,6 +117,16 @@ TEST_F(Recording, RecordingsStayOnTheDeviceAndOutOfTheLog) {
   EXPECT_TRUE(menu->last("Update_Result").isJson());
 }
 
+TEST_F(Recording, EachLineIsHeardWithTheScene) {
+  withMic();
+  module["symbols"]["Record_0_Line_0.mp3"] =
+      Json::parse(R"({"type":"sound","file":"feedback.wav"})");
+  part("Record", "PartRecord");
+  start();
+  ASSERT_TRUE(reach("PlaySegment"));
+  EXPECT_EQ(d.runtime().playingSounds(), std::vector<std::string>{"Record_0_Line_0.mp3"});
+}
+
 TEST_F(Recording, TheLastLineOfAPartLeadsToTheNextPart) {
   withMic();
   part("Record", "PartRecord");
