@@ -99,9 +99,9 @@ TEST_F(Rhyme, PlacesEveryOptionIntoItsGroupAndCountsTheLevels) {
 }
 
 TEST_F(Rhyme, PromptsAndOptionsAreHeardWithTheirVoices) {
-  for (const char* voice : {"Level_0_mcQuestion_0.mp3", "Level_0_mcQuestion_1.mp3",
-                            "Level_0_mcOption_cat_0.mp3", "Level_0_mcOption_hat_0.mp3",
-                            "Level_0_mcOption_dog_1.mp3", "Level_0_mcOption_frog_1.mp3"})
+  for (const char* voice :
+       {"Level_0_mcQuestion_0.mp3", "Level_0_mcQuestion_1.mp3", "Level_0_mcOption_cat_0.mp3",
+        "Level_0_mcOption_hat_0.mp3", "Level_0_mcOption_dog_1.mp3", "Level_0_mcOption_frog_1.mp3"})
     module["symbols"][voice] = Json::parse(R"({"type":"sound","file":"feedback.wav"})");
   start();
   ASSERT_TRUE(reach("PlayQuestion"));
