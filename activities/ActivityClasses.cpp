@@ -1,13 +1,17 @@
 // The list of activity classes.
 #include "ActivityClasses.h"
 
+#include "cHintCatch.h"
 #include "cHintFind.h"
 #include "cHintFindMatch.h"
 #include "cHintFind_NoScore.h"
 #include "cHintFind_TrueFalse.h"
 #include "cHintMatch.h"
+#include "cHintMatch_RhymeIt.h"
 #include "cMakeBook.h"
 #include "cMatching.h"
+#include "cMemory.h"
+#include "cPlayRecord.h"
 
 const std::vector<ClassDefinition>& ActivityClasses::list() {
   // One class a line, whatever the formatter would pack.
@@ -20,6 +24,10 @@ const std::vector<ClassDefinition>& ActivityClasses::list() {
       ClassDefinition::of<cHintFindMatch>(),
       ClassDefinition::of<cMatching>(),
       ClassDefinition::of<cMakeBook>(),
+      ClassDefinition::of<cHintMatch_RhymeIt>(),  // rhyme groups dragged into slots
+      ClassDefinition::of<cHintCatch>(),          // moving options caught by a click
+      ClassDefinition::of<cMemory>(),             // pairs of cards against the clock
+      ClassDefinition::of<cPlayRecord>(),         // a scene repeated into the microphone
   };
   // clang-format on
   return classes;

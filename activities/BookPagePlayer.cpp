@@ -12,7 +12,7 @@
 
 namespace {
 
-using M = cMakeBook;
+using Book = cMakeBook;
 
 // The page an item belongs on: its key, which must be a page number.
 int pageOf(const Handle& vItem) {
@@ -61,7 +61,7 @@ bool BookPagePlayer::fSetUp() {
   Scene::fShowAll(mActivity.fPartChildren("mcPicture"), false);
   Scene::fShow(part.fGetChild("pbPrev"), false);
   Scene::fShow(part.fGetChild("pbNext"), false);
-  cSys::fDispatch(&mActivity, M::Signal_Done);
+  cSys::fDispatch(&mActivity, Book::Signal_Done);
   return true;
 }
 
@@ -94,13 +94,13 @@ void BookPagePlayer::fTurnTo(int vPage) {
 }
 
 bool BookPagePlayer::fEnter(const std::string& vState) {
-  if (vState == M::State_StartPart) {
+  if (vState == Book::State_StartPart) {
     // The instructions in place of a start message.
     mActivity.pEnabled(false);
-    cSys::fStartSound(&mActivity, M::Signal_Done, fSound("Instructions"));
-  } else if (vState == M::State_GoPage) {
+    cSys::fStartSound(&mActivity, Book::Signal_Done, fSound("Instructions"));
+  } else if (vState == Book::State_GoPage) {
     fGoPage();
-  } else if (vState == M::State_PlayBook) {
+  } else if (vState == Book::State_PlayBook) {
     fPlayBook();
   } else {
     return false;
@@ -121,7 +121,7 @@ void BookPagePlayer::fGoPage() {
   fTurnTo(mPageN);
   Scene::fShow(mActivity.fPartClip().fGetChild("pbPrev"), mPageN > 0);
   Scene::fShow(mActivity.fPartClip().fGetChild("pbNext"), done && !fLastPage());
-  cSys::fDispatch(&mActivity, M::Signal_Done);
+  cSys::fDispatch(&mActivity, Book::Signal_Done);
 }
 
 void BookPagePlayer::fPlayBook() {
@@ -132,7 +132,7 @@ void BookPagePlayer::fPlayBook() {
   fTurnTo(mPageN);
   Scene::fShow(mActivity.fPartClip().fGetChild("pbPrev"), false);
   Scene::fShow(mActivity.fPartClip().fGetChild("pbNext"), false);
-  cSys::fStartSound(&mActivity, M::Signal_Done, fSound("Audio_" + std::to_string(mPageN)));
+  cSys::fStartSound(&mActivity, Book::Signal_Done, fSound("Audio_" + std::to_string(mPageN)));
 }
 
 PartPlayer::Judgement BookPagePlayer::fJudge() {
@@ -144,39 +144,39 @@ PartPlayer::Judgement BookPagePlayer::fJudge() {
   }
   mDrag = {};
   // Tries are neither counted nor limited, and nothing is scored: the player goes on itself.
-  cSys::fDispatch(&mActivity, M::Signal_Done);
+  cSys::fDispatch(&mActivity, Book::Signal_Done);
   return Judgement::Undecided;
 }
 
 bool BookPagePlayer::fFeedback(const std::string& vState) {
-  if (vState == M::State_Correct)
-    cSys::fStartSound(&mActivity, M::Signal_Done,
+  if (vState == Book::State_Correct)
+    cSys::fStartSound(&mActivity, Book::Signal_Done,
                       {"FB_Correct.mp3", fSound("Audio_" + std::to_string(mPageN))});
-  else if (vState == M::State_Wrong)
-    cSys::fStartSound(&mActivity, M::Signal_Done, "FB_Wrong.mp3");
+  else if (vState == Book::State_Wrong)
+    cSys::fStartSound(&mActivity, Book::Signal_Done, "FB_Wrong.mp3");
   else
     return false;
   return true;
 }
 
 bool BookPagePlayer::fDone() {
-  if (mState == M::State_StartPart) {
-    mActivity.pState(M::State_GoPage);
-  } else if (mState == M::State_Evaluate) {
-    mActivity.pState(mCorrect ? M::State_Correct : M::State_Wrong);
-  } else if (mState == M::State_Correct) {
+  if (mState == Book::State_StartPart) {
+    mActivity.pState(Book::State_GoPage);
+  } else if (mState == Book::State_Evaluate) {
+    mActivity.pState(mCorrect ? Book::State_Correct : Book::State_Wrong);
+  } else if (mState == Book::State_Correct) {
     fPageDone();
-  } else if (mState == M::State_Wrong) {
+  } else if (mState == Book::State_Wrong) {
     fShowItems(true);
     fDeselectAudio();
     Scene::fShowAll(mActivity.fPartChildren("mcDrag"), false);
-    mActivity.pState(M::State_Idle);
-  } else if (mState == M::State_PlayBook) {
+    mActivity.pState(Book::State_Idle);
+  } else if (mState == Book::State_PlayBook) {
     if (fLastPage()) {
-      mActivity.pState(M::State_Result);
+      mActivity.pState(Book::State_Result);
     } else {
       ++mPageN;
-      mActivity.pState(M::State_PlayBook);
+      mActivity.pState(Book::State_PlayBook);
     }
   } else {
     return false;
@@ -192,12 +192,12 @@ void BookPagePlayer::fPageDone() {
   if (fLastPage()) {
     // The state stays Correct until the book is read.
     cSys::fEndSound();
-    cSys::fStartSound(&mActivity, M::Signal_Play_Book, fSound("PlayBook"));
+    cSys::fStartSound(&mActivity, Book::Signal_Play_Book, fSound("PlayBook"));
     return;
   }
   Scene::fShow(mActivity.fPartClip().fGetChild("pbPrev"), mPageN > 0);
   Scene::fShow(mActivity.fPartClip().fGetChild("pbNext"), true);
-  mActivity.pState(M::State_Idle);
+  mActivity.pState(Book::State_Idle);
 }
 
 bool BookPagePlayer::fClick(const Handle& vTarget) {
@@ -208,10 +208,10 @@ bool BookPagePlayer::fClick(const Handle& vTarget) {
     const int page = mPageN + (name == "pbNext" ? 1 : -1);
     if (page < 0 || page >= static_cast<int>(mPageList.size())) return true;
     mPageN = page;
-    mActivity.pState(M::State_GoPage);
+    mActivity.pState(Book::State_GoPage);
   } else if (prefix == "rbAudio") {
     cSys::fEndSound();
-    cSys::fStartSound(&mActivity, M::Signal_Audio_Played,
+    cSys::fStartSound(&mActivity, Book::Signal_Audio_Played,
                       fSound("Audio_" + cString::fSuffix(name)));
   } else {
     // A hot spot clicks at its press; the press has picked the item up already.
@@ -222,21 +222,21 @@ bool BookPagePlayer::fClick(const Handle& vTarget) {
 
 bool BookPagePlayer::fSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) {
   (void)vData;
-  if (vSignal == M::Signal_MouseDown) {
+  if (vSignal == Book::Signal_MouseDown) {
     Handle pressed(vTarget);
     if (!pressed || cString::fPrefix(pressed.element()->name()) != "hsOption") return false;
     // Items of earlier pages lie shown but cannot be taken.
     auto* item = pressed.as<cDisplayObject>();
     if (item && item->pEnabled()) fPickUp(pressed);
-  } else if (vSignal == M::Signal_Drag && mDrag) {
+  } else if (vSignal == Book::Signal_Drag && mDrag) {
     DragAndDrop::fFollow();
-  } else if (vSignal == M::Signal_Drop && mDrag) {
+  } else if (vSignal == Book::Signal_Drop && mDrag) {
     fDrop();
-  } else if (vSignal == M::Signal_Audio_Played) {
+  } else if (vSignal == Book::Signal_Audio_Played) {
     fDeselectAudio();
-  } else if (vSignal == M::Signal_Play_Book) {
+  } else if (vSignal == Book::Signal_Play_Book) {
     mPageN = 0;
-    mActivity.pState(M::State_PlayBook);
+    mActivity.pState(Book::State_PlayBook);
   } else {
     return false;
   }
@@ -256,9 +256,9 @@ void BookPagePlayer::fDrop() {
   DragAndDrop::fDrop(mDrag);
   mActivity.fShowPartChild("hsOption_" + Scene::fSuffix(mDrag), true);
   if (DragAndDrop::fUnderPointer(mActivity.fPartClip().fGetChild("mcDrop"))) {
-    mActivity.pState(M::State_Evaluate);
+    mActivity.pState(Book::State_Evaluate);
     return;
   }
   mDrag = {};
-  mActivity.pState(M::State_Idle);
+  mActivity.pState(Book::State_Idle);
 }

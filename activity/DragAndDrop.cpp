@@ -69,6 +69,12 @@ Handle DragAndDrop::fTargetUnderPointer(const std::vector<Handle>& vTargets) {
   return {};
 }
 
+Handle DragAndDrop::fTargetByBounds(const std::vector<Handle>& vTargets) {
+  for (const auto& target : vTargets)
+    if (target && target.element()->boundsIn(nullptr).contains(cSys::pMousePos())) return target;
+  return {};
+}
+
 void DragAndDrop::fReturnHome(const Handle& vImage, const Handle& vHotSpot) {
   Scene::fShow(vImage, false);
   Scene::fShow(vHotSpot, true);

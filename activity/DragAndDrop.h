@@ -26,6 +26,9 @@ class DragAndDrop {
   // The first of vTargets, in the order given, whose hit area lies under the pointer by exact
   // shape; the empty handle when none does.
   static Handle fTargetUnderPointer(const std::vector<Handle>& vTargets);
+  // The first of vTargets whose bounding box holds the pointer: for targets drawn as outlines,
+  // where the child aims at the box and not at the line.
+  static Handle fTargetByBounds(const std::vector<Handle>& vTargets);
   // Whether the pointer lies on vTarget's "mcHitArea" child, or on vTarget itself without one.
   static bool fUnderPointer(const Handle& vTarget);
   // The item goes back: its image hidden, its hot spot shown again.

@@ -396,12 +396,12 @@ void cOvan_Main::fDropVideo() {
   if (Element* parent = video->pPeer()->parent()) parent->removeChild(video->pPeer().get());
 }
 
-void cOvan_Main::fStartEntry(const std::string& vClass) {
+void cOvan_Main::fStartEntry(const std::string& vClass, const std::string& vAnswer) {
   const std::string file = pFileName();
   const std::string folder = pFolder();
   const auto dot = file.rfind('.');
   if (mMainModule || file.substr(0, dot) == folder) {
-    cSys::fDispatch(this, Signal_Ready);
+    cSys::fDispatch(this, vAnswer);
     return;
   }
   // Module names are relative to the course folder, and the runtime adds the extension.
@@ -411,7 +411,7 @@ void cOvan_Main::fStartEntry(const std::string& vClass) {
   fs::path here = fs::weakly_canonical(fs::path(pPath()), ec);
   fs::path relative = here.lexically_relative(course);
   std::string name = (relative.empty() || relative == ".") ? folder : (relative / folder).string();
-  cSys::fStartModule(vClass, name, StartAs_Goto, nullptr, Signal_Ready);
+  cSys::fStartModule(vClass, name, StartAs_Goto, nullptr, vAnswer);
 }
 
 void cOvan_Main::fNextPart() {
@@ -421,6 +421,18 @@ void cOvan_Main::fNextPart() {
   } else {
     pState(State_Result);
   }
+}
+
+void cOvan_Main::fPlayMessage(const std::string& vLabel) {
+  if (!fAtLabel(vLabel)) {
+    Scene::fShow(mMessages, false);
+    cSys::fStartPlayer(this, Signal_Delay, mMessages.element(), vLabel);
+    return;
+  }
+  Scene::fShow(mMessages, true);
+  Handle message = fMessagesClip().fGetChild("mcMessage");
+  Scene::fShow(message, true);
+  fPlay(message);
 }
 
 // ---- "Done" ----
@@ -669,11 +681,15 @@ int cOvan_Main::fActivityStars(const std::vector<std::string>& vCountedTypes) co
 }
 
 void cOvan_Main::fResultEntry(const std::vector<std::string>& vCountedTypes, bool vHasScore) {
+  fResultEntryWithStars(vHasScore ? fActivityStars(vCountedTypes) : 0, vHasScore);
+}
+
+void cOvan_Main::fResultEntryWithStars(int vStars, bool vHasScore) {
   mCompleted = true;
   pEnabled(false);
   // A scene that was the last part leaves no skip button on the result.
   Scene::fShow(fGetChild("pbSkip", false), false);
-  const int stars = vHasScore ? fActivityStars(vCountedTypes) : 0;
+  const int stars = vHasScore ? vStars : 0;
   mResult = ResultRecord{mActID, vHasScore ? 1 : 0, 0, stars, fGetTimeStamp(), false};
   const std::string label = vHasScore ? "Result_" + std::to_string(stars) : "Result";
   if (!fAtLabel(label)) {

@@ -95,6 +95,14 @@ class cOvan_Main : public cModule, public Stateful {
     int vQuestionN = 0;
   };
 
+  // One segment of a "Record" part: whether it has a recording, whether that has been heard
+  // since it was made, and so whether the child may go on.
+  struct SegmentRecord {
+    bool vRecorded = false;
+    bool vPlaybacked = false;
+    bool vDone = false;
+  };
+
   // One part of the activity. The fields a type carries are fixed by the part type table in
   // the .cpp; a field the type does not carry is empty.
   struct PartRecord {
@@ -106,7 +114,7 @@ class cOvan_Main : public cModule, public Stateful {
     std::optional<std::vector<SceneRecord>> vSubList;
     std::optional<int> vTurn;
     std::optional<int> vProgress;
-    std::optional<std::vector<Value>> vSegmentList;
+    std::optional<std::vector<SegmentRecord>> vSegmentList;
   };
 
   explicit cOvan_Main(const ElementPtr& vElement);
@@ -172,6 +180,9 @@ class cOvan_Main : public cModule, public Stateful {
   void fNextPart();
   // The video part's player, stopped, taken out of its part and forgotten; none: nothing.
   void fDropVideo();
+  // Plays the "mcMessage" of the message clip's vLabel, answering "Done". A clip elsewhere is
+  // moved to the label first, and the current state is entered again once it is there.
+  void fPlayMessage(const std::string& vLabel);
 
  protected:
   friend class PartPlayer;
@@ -198,13 +209,16 @@ class cOvan_Main : public cModule, public Stateful {
   std::vector<std::string> fPlayedScoredTypes() const;
 
   // The entry of Start that every activity class shares: a module started by itself whose file
-  // is not named after its folder hands over to the module file that is, under vClass.
-  void fStartEntry(const std::string& vClass);
+  // is not named after its folder hands over to the module file that is, under vClass. vAnswer
+  // is what the module then tells itself ("Ready" as a rule).
+  void fStartEntry(const std::string& vClass, const std::string& vAnswer = Signal_Ready);
   // The common steps of GoPart: timers ended, "pbSkip" hidden, only part n shown, mPart set.
   void fGoPartPreamble();
   // The result procedure: the record of this run from the parts of vCountedTypes (none for an
   // unscored activity), the message label, and the record to the menu or the message played.
   void fResultEntry(const std::vector<std::string>& vCountedTypes, bool vHasScore);
+  // The result procedure for an activity that counts its stars itself (levels, not parts).
+  void fResultEntryWithStars(int vStars, bool vHasScore);
   // Scores a right answer of the current part out of vCount questions and fills its bar.
   void fScoreRightAnswer(std::size_t vCount);
 

@@ -81,25 +81,31 @@ Json ActivityBuilder::messages(ModuleFile& m, const CourseActivity& a) {
     Json msg = Art::clipOnce(36, std::move(r));
     kids.push_back(Art::span(Art::named(msg, "mcMessage"), f, f));
   }
-  if (!PartBuilders::scored(a.kind->className)) {
-    // An activity without a score ends with praise alone, at "Result".
-    int f = ++frames;
-    labels.push_back(Json::Object{{"name", "Result"}, {"frame", f}});
-    Json::Array r = {Art::shape(Art::roundRect(162, 146, 700, 470, 48), Theme::Purple),
-                     Art::shape(Art::roundRect(162, 140, 700, 470, 48), Theme::White),
-                     Art::at(Art::text("Well done!", 700, Art::lineHeight(56),
-                                       {56, Theme::Purple, true, "center"}),
-                             162, 200)};
-    for (auto& p : Art::popIn(Art::starSymbol(m, 130, true), 447, 290, 130, 130, 36, 1))
-      r.push_back(p);
-    Art::ButtonLook next;
-    next.width = 300;
-    next.height = 100;
-    next.face = Theme::Green;
-    next.text = "Next ▶";
-    next.fontSize = 40;
-    r.push_back(Art::named(Art::at(Art::button(m, next), 362, 450), "pbNextActivity"));
-    kids.push_back(Art::span(Art::named(Art::clipOnce(36, std::move(r)), "mcMessage"), f, f));
+  // The message of an activity without a score, and the clock's end in a memory game.
+  const bool timed = std::find(parts.begin(), parts.end(), "Memory") != parts.end();
+  std::vector<std::pair<std::string, std::string>> more = {{"Result", "Well done!"}};
+  if (timed) more.push_back({"TimesUp", "Time is up!"});
+  for (const auto& [label, cheer] : more) {
+    const int f = ++frames;
+    labels.push_back(Json::Object{{"name", label}, {"frame", f}});
+    const std::string panel = "Message_" + label;
+    Json::Array r = {
+        Art::shape(Art::roundRect(0, 6, 700, 300, 48), Theme::Purple),
+        Art::shape(Art::roundRect(0, 0, 700, 300, 48), Theme::White),
+        Art::at(Art::text(cheer, 700, Art::lineHeight(48), {48, Theme::Purple, true, "center"}), 0,
+                40)};
+    m.symbol(panel) = Art::clip(1, std::move(r));
+    Json::Array shown = Art::popIn(panel, 162, 200, 700, 300, 36);
+    if (label == "Result") {
+      Art::ButtonLook next;
+      next.width = 300;
+      next.height = 100;
+      next.face = Theme::Green;
+      next.text = "Next ▶";
+      next.fontSize = 40;
+      shown.push_back(Art::named(Art::at(Art::button(m, next), 362, 360), "pbNextActivity"));
+    }
+    kids.push_back(Art::span(Art::named(Art::clipOnce(36, std::move(shown)), "mcMessage"), f, f));
   }
   Json clip = Art::clipOnce(frames, std::move(kids));
   clip["labels"] = labels;
@@ -159,7 +165,7 @@ ModuleFile ActivityBuilder::build(const CourseActivity& a) {
     CourseRandom::shuffle(p.words, random);
     if (std::size_t limit = builder.optionLimit(type); limit > 0)
       p.words.resize(std::min(limit, p.words.size()));
-    kids.push_back(Art::named(builder.build(p), "mcPart_" + std::to_string(n) + "_" + type));
+    kids.push_back(Art::named(builder.build(p), builder.childName(p)));
     for (auto& c : builder.moduleChildren(m)) {
       bool known = std::any_of(shared.begin(), shared.end(), [&](const Json& vOther) {
         return vOther["name"].asString() == c["name"].asString();

@@ -100,6 +100,23 @@ CourseDescription CourseDescription::parse(const std::string& vText, const std::
         r.fail(pa, "a " + type + " part waits for the child to go on: a part must follow it");
       kind.parts.push_back(type);
     }
+    if (kinds[k].contains("rhymes")) {
+      const auto& levels = r.list(kinds[k]["rhymes"], at + "/rhymes", 1);
+      for (std::size_t l = 0; l < levels.size(); ++l) {
+        const std::string la = at + "/rhymes/" + std::to_string(l);
+        auto& level = kind.rhymes.emplace_back();
+        for (const auto& group : r.list(levels[l], la, 2)) {
+          auto& words = level.emplace_back();
+          for (const auto& pair : r.list(group, la, 1)) {
+            const auto& w = r.list(pair, la, 2);
+            words.push_back({r.text(w[0], la), keyOf(r.text(w[0], la)), r.text(w[1], la)});
+          }
+        }
+      }
+    }
+    if (kinds[k].contains("lines"))
+      for (const auto& line : r.list(kinds[k]["lines"], at + "/lines", 1))
+        kind.lines.push_back(r.text(line, at + "/lines"));
     kind.number = static_cast<int>(k) + 1;
     d.kinds.push_back(kind);
   }

@@ -35,6 +35,10 @@ struct CourseActivityKind {
   std::string className;
   std::vector<std::string> parts;
   int number = 0;  // 1-based place in the description's list
+  // Rhyme kinds: per level, its rhyme groups, each of words that rhyme ("cat", "hat").
+  std::vector<std::vector<std::vector<CourseWord>>> rhymes;
+  // Listen-and-record kinds: the lines of the scene, one a segment.
+  std::vector<std::string> lines;
 };
 
 struct CourseActivity {

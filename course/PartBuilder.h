@@ -33,6 +33,10 @@ class PartBuilder {
   virtual std::string instruction(const std::string& vType) const = 0;
   // How many of the unit's words a part of type vType offers; 0 for all of them.
   virtual std::size_t optionLimit(const std::string&) const { return 0; }
+  // The name of the part's clip in the module: "mcPart_<n>_<type>" as a rule.
+  virtual std::string childName(const Context& vPart) const {
+    return "mcPart_" + std::to_string(vPart.index) + "_" + vPart.type;
+  }
   // The module's own children that parts of this type need ("pbSkip"), drawn over the parts;
   // the module takes each name once.
   virtual Json::Array moduleChildren(ModuleFile&) { return {}; }

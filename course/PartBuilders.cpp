@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "AnimationPartBuilder.h"
+#include "CatchPartBuilder.h"
 #include "CheckPartBuilder.h"
 #include "ComboPartBuilder.h"
 #include "DragPartBuilder.h"
@@ -12,7 +13,10 @@
 #include "LearnPartBuilder.h"
 #include "ListenPartBuilder.h"
 #include "MatchPartBuilder.h"
+#include "MemoryPartBuilder.h"
 #include "ProgressPartBuilder.h"
+#include "RecordPartBuilder.h"
+#include "RhymeLevelBuilder.h"
 #include "ScenePartBuilder.h"
 #include "TwoTurnPartBuilder.h"
 #include "VideoPartBuilder.h"
@@ -30,6 +34,10 @@ const std::map<std::string, std::vector<std::string>>& PartBuilders::classes() {
       {"cHintFindMatch", {"Check", "Drag", "Learn", "Animation"}},
       {"cMatching", {"Drag", "Animation"}},
       {"cMakeBook", {"Drag", "Animation"}},
+      {"cHintMatch_RhymeIt", {"Level"}},
+      {"cHintCatch", {"Catch", "Catch2", "CatchFree"}},
+      {"cMemory", {"Memory"}},
+      {"cPlayRecord", {"Record"}},
   };
   return k;
 }
@@ -72,6 +80,13 @@ PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds, VideoMa
   mBuilders["CheckNoLimit"] = mBuilders["Check"];
   mBuilders["Drag"] = std::make_shared<DragPartBuilder>(vPictures, vSounds);
   mBuilders["Drag2"] = std::make_shared<MatchPartBuilder>(vPictures, vSounds);
+  mBuilders["Level"] = std::make_shared<RhymeLevelBuilder>(vPictures, vSounds);
+  auto catching = std::make_shared<CatchPartBuilder>(vPictures, vSounds);
+  mBuilders["Catch"] = catching;
+  mBuilders["Catch2"] = catching;
+  mBuilders["CatchFree"] = catching;
+  mBuilders["Memory"] = std::make_shared<MemoryPartBuilder>(vPictures, vSounds);
+  mBuilders["Record"] = std::make_shared<RecordPartBuilder>(vPictures, vSounds);
 }
 
 PartBuilder& PartBuilders::of(const std::string& vType) const {

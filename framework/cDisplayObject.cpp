@@ -62,6 +62,8 @@ bool cDisplayObject::fSetNumber(const std::string& vProperty, double vValue) {
     pAlpha(vValue);
   else if (vProperty == "pRotation")
     pRotation(vValue);
+  else if (vProperty == "pRotationY")
+    pRotationY(vValue);
   else if (vProperty == "pScaleX")
     pScaleX(vValue);
   else if (vProperty == "pScaleY")

@@ -24,8 +24,8 @@ class cDisplayObject : public cObject {
 
   void fDtor() override;
   bool fOnSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) override;
-  // The numeric properties a transition can move: pX, pY, pAlpha, pRotation, pScaleX, pScaleY,
-  // pW, pH.
+  // The numeric properties a transition can move: pX, pY, pAlpha, pRotation, pRotationY,
+  // pScaleX, pScaleY, pW, pH.
   bool fSetNumber(const std::string& vProperty, double vValue) override;
 
   const ElementPtr& pPeer() const { return mPeer; }
@@ -51,6 +51,9 @@ class cDisplayObject : public cObject {
   void pPos(Point v);
   double pRotation() const { return mPeer->rotation(); }
   void pRotation(double v) { mPeer->setRotation(v); }
+  // Rotation about the vertical axis, with perspective: 0 faces the viewer, 90 is edge-on.
+  double pRotationY() const { return mPeer->rotationY(); }
+  void pRotationY(double v) { mPeer->setRotationY(v); }
   double pAlpha() const { return mPeer->alpha(); }
   void pAlpha(double v) { mPeer->setAlpha(v); }
   bool pVisible() const { return mPeer->visible(); }

@@ -23,7 +23,9 @@ void TransitItem::fire(Scheduler& vScheduler) {
   double elapsed = vScheduler.now() - mStart;
   cObject* object = mObject;
   std::string property = mProperty;
-  if (elapsed >= mMs) {
+  // The end is the time its last step is due at: start + ms read back as elapsed time may fall
+  // short of ms by a rounding, which would leave the step due and never done.
+  if (elapsed >= mMs || vScheduler.now() >= mStart + mMs) {
     ended = true;
     cObject* answerTo = target;
     std::string answer = signal;

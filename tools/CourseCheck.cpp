@@ -10,6 +10,7 @@
 #include "RandomPlayer.h"
 #include "Runtime.h"
 #include "TestDriver.h"
+#include "ToneMicrophone.h"
 #include "cControls.h"
 #include "cModule.h"
 #include "cString.h"
@@ -109,6 +110,8 @@ CourseCheck::Report CourseCheck::check(const std::string& vId) const {
   CheckMenu menu(vId);
   TestDriver driver({{"course", mFolder}});
   Runtime& rt = driver.runtime();
+  // The child records with a microphone that writes a short tone for every take.
+  rt.setMic(std::make_unique<ToneMicrophone>());
   rt.recordSignals(false);
   const double start = rt.clock().now();
   try {

@@ -8,6 +8,7 @@
 #include "Runtime.h"
 #include "TestDriver.h"
 #include "cButton.h"
+#include "cDisplayObject.h"
 #include "cHotSpot.h"
 #include "cString.h"
 
@@ -62,6 +63,11 @@ RandomPlayer::Screen RandomPlayer::look(bool vMayLeave) const {
     // A scene pauses and plays on at a tap anywhere on it.
     if (name == "mcAnimation" && n->kind() == ElementKind::Clip && takesInput(*n))
       s.scenes.push_back(n);
+    // An option card that waits to be dragged (the rhyme match's "mcOption_<A>_<g>").
+    if (auto* card = dynamic_cast<cDisplayObject*>(n->wrapper);
+        card && !dynamic_cast<cButton*>(card) && cString::fIsPrefix(name, "mcOption") &&
+        card->pEnabled() && takesInput(*n))
+      s.hotSpots.push_back(n);
     auto* button = dynamic_cast<cButton*>(n->wrapper);
     if (button && button->pEnabled() && !leaves(*n) && (vMayLeave || name != "pbNextActivity") &&
         takesInput(*n)) {

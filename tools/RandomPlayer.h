@@ -1,7 +1,7 @@
 // A child at the screen, for ovan-tool check: from a seed, picks one thing to do among what the
 // screen offers now (a click on an enabled button, a tap on a playing scene "mcAnimation", a
-// drag from a hot spot onto a drop target, typing on a keypad or into a text field) and does it
-// on the runtime's input.
+// drag from a hot spot or an option card onto a drop target, typing on a keypad or into a text
+// field) and does it on the runtime's input.
 #pragma once
 
 #include <memory>

@@ -459,6 +459,72 @@ void checkLaterPart(const Symbol& p, const std::string& type, int vIndex, std::s
   }
 }
 
+// What the rhyme match, the catch, the memory game and listen-and-record look up in their
+// modules, beside the engine's own elements.
+void checkMovingActivity(const ModuleData& m, const CourseActivity& vActivity) {
+  const Symbol& root = at(m, "");
+  const std::string& cls = vActivity.kind->className;
+  const auto& parts = vActivity.kind->parts;
+  const Symbol& messages = at(m, "mcMessages");
+  for (std::size_t n = 0; n < parts.size(); ++n) {
+    const std::string name = cls == "cHintMatch_RhymeIt"
+                                 ? "mcLevel_" + std::to_string(n)
+                                 : "mcPart_" + std::to_string(n) + "_" + parts[n];
+    const Placement* part = child(root, name);
+    ASSERT_TRUE(part) << name;
+    const Symbol& p = *part->symbol;
+    if (parts[n] != "Record") {
+      EXPECT_TRUE(child(p, "mcScoreboard")) << name;
+    }
+    if (cls == "cHintMatch_RhymeIt") {
+      const auto groups = withPrefix(p, "mcQuestion_").size();
+      EXPECT_EQ(groups, 2u);
+      EXPECT_TRUE(child(p, "mcOptionHolder"));
+      for (std::size_t g = 0; g < groups; ++g) {
+        EXPECT_TRUE(child(p, "mcDrop_" + std::to_string(g)));
+        EXPECT_TRUE(child(p, "mcHolder_" + std::to_string(g) + "_0"));
+      }
+      for (const auto* o : withPrefix(p, "mcOption_")) {
+        const std::string key = o->name.substr(9);
+        const std::string word = key.substr(0, key.rfind('_'));
+        EXPECT_TRUE(child(p, "mcCorrect_" + word) && child(p, "mcWrong_" + word)) << key;
+        EXPECT_TRUE(m.symbol("Level_" + std::to_string(n) + "_" + o->name + ".mp3")) << key;
+      }
+    } else if (cls == "cHintCatch") {
+      EXPECT_TRUE(child(p, "mcDropArea"));
+      const auto questions = withPrefix(p, "mcQuestion_");
+      EXPECT_FALSE(questions.empty());
+      for (const auto* q : questions)
+        EXPECT_TRUE(child(p, "mcAnswer_" + q->name.substr(11))) << q->name;
+      for (const auto* o : withPrefix(p, "pbOption_"))
+        EXPECT_TRUE(child(p, "mcTryAgain_" + o->name.substr(9))) << o->name;
+    } else if (cls == "cMemory") {
+      const auto pictures = withPrefix(p, "mcPicture_"), words = withPrefix(p, "mcWord_");
+      EXPECT_EQ(pictures.size(), words.size());
+      for (std::size_t i = 0; i < pictures.size() + words.size(); ++i)
+        EXPECT_TRUE(child(p, "hsOption_" + std::to_string(i))) << i;
+      const Placement* clock = child(p, "mcTimer");
+      ASSERT_TRUE(clock);
+      EXPECT_TRUE(child(*clock->symbol, "tfTime"));
+      EXPECT_GT(labelFrame(messages, "TimesUp"), 0);
+    } else if (cls == "cPlayRecord") {
+      const Placement* scene = child(p, "mcAnimation");
+      ASSERT_TRUE(scene);
+      for (const char* l : {"Intro", "Intro_End", "Start_0", "End_0", "Start_2", "End_2"})
+        EXPECT_GT(labelFrame(*scene->symbol, l), 0) << l;
+      const Placement* control = child(p, "mcControl");
+      ASSERT_TRUE(control);
+      for (const char* b : {"pbReplay", "pbRecord", "pbStop", "pbPlayback", "pbNext"}) {
+        const Placement* button = child(*control->symbol, b);
+        ASSERT_TRUE(button) << b;
+        EXPECT_TRUE(child(*button->symbol, "mcBlink")) << b;
+      }
+      EXPECT_TRUE(m.symbol("FX_Record.mp3"));
+      EXPECT_GT(labelFrame(messages, "Result"), 0);
+    }
+  }
+}
+
 // A drag part of vClass: every item's hot spot with its image, and what it is dropped on: the
 // match game's cards holding the placed item, the matching game's places, or the book with its
 // pages; each drop target solid through its "mcHitArea".
@@ -517,6 +583,12 @@ void checkActivity(const CourseActivity& vActivity, bool vProbe) {
   for (const char* s : {"FB_Correct.mp3", "FB_Wrong.mp3", "FB_TryAgain.mp3"})
     EXPECT_TRUE(m->symbol(s)) << s;
   const auto& parts = vActivity.kind->parts;
+  const std::string& cls = vActivity.kind->className;
+  if (cls == "cHintMatch_RhymeIt" || cls == "cHintCatch" || cls == "cMemory" ||
+      cls == "cPlayRecord") {
+    checkMovingActivity(*m, vActivity);
+    return;
+  }
   ASSERT_EQ(withPrefix(root, "mcPart_").size(), parts.size());
   std::vector<std::string> sounds;
   for (std::size_t n = 0; n < parts.size(); ++n) {

@@ -196,6 +196,17 @@ TEST_F(RuntimeTest, TransitionsMoveAPropertyAndAnswerAtTheEnd) {
   EXPECT_EQ(logged("wA Moved"), Lines{"wA Moved"});
 }
 
+TEST_F(RuntimeTest, ATransitionEndsWhereStartPlusItsTimeRoundsShort) {
+  Probe* a = probe("wA");
+  auto linear = [](double t, double dur, double b, double e) { return b + (e - b) * t / dur; };
+  // Started at 1000.666..., 100 ms on is a time from which 100 ms back reads as 99.999...
+  d.advance(1000 + 2.0 / 3);
+  cSys::fStartTransit(a, "Turned", a, "pX", linear, 0, 90, 100);
+  d.advance(100);
+  EXPECT_EQ(d.find("wA")->x(), 90);
+  EXPECT_EQ(logged("wA Turned"), Lines{"wA Turned"});
+}
+
 TEST_F(RuntimeTest, ADragEndsOnReleaseWithoutAClick) {
   Probe* c = probe("wC");
   Point at = d.centerOf(d.find("wC"));
