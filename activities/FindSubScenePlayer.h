@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FindCheckPlayer.h"
+#include "cOvan_Main.h"
 
 class FindSubScenePlayer : public FindCheckPlayer {
  public:
