@@ -336,11 +336,20 @@ void cOvan_Main::fPlayQuestionEntry() {
 
 void cOvan_Main::fPlayQuestion(const std::string& vSignal) {
   const std::string& q = fQuestion();
-  if (Handle clip = fPartChild("mcQuestion_" + q)) {
-    Scene::fShow(clip, true);
-    fPlay(clip, vSignal);
+  const std::string sound = fSoundPrefix() + "Question_" + q + ".mp3";
+  Handle clip = fPartChild("mcQuestion_" + q);
+  if (!clip) {
+    cSys::fStartSound(this, vSignal, sound);
+    return;
+  }
+  Scene::fShow(clip, true);
+  // A clip that only shows the question's words may be shorter than the spoken question: the
+  // question ends when its words have been said.
+  if (cSys::fGetSymbol(sound)) {
+    fPlay(clip, "");
+    cSys::fStartSound(this, vSignal, sound);
   } else {
-    cSys::fStartSound(this, vSignal, fSoundPrefix() + "Question_" + q + ".mp3");
+    fPlay(clip, vSignal);
   }
 }
 
@@ -535,6 +544,8 @@ bool cOvan_Main::fOnClick(cObject* vTarget) {
   const std::string name = target ? target.element()->name() : std::string();
   if (fInAnimation(target)) {
     pState(mState == State_Idle ? State_PlayAnimation : State_Idle);
+  } else if (name == "pbQuestion") {
+    fAskAgain();
   } else if (name == "pbRepeat") {
     pState(State_Repeat);
   } else if (name == "pbSkip") {
@@ -565,6 +576,17 @@ bool cOvan_Main::fOnClick(cObject* vTarget) {
     return cModule::fOnSignal(vTarget, Signal_Click, {});
   }
   return false;
+}
+
+void cOvan_Main::fAskAgain() {
+  const bool asking = (mState == State_Idle || mState == State_PlayQuestion) && mPart &&
+                      fPlayer() && mQuestionN >= 0 &&
+                      mQuestionN < static_cast<int>(mQuestionList.size());
+  if (!asking) return;
+  // The child's own request stands for the 30-second repeat: its end starts the wait afresh.
+  cSys::fEndTimer(this, Signal_Repeat_Question);
+  if (mState == State_PlayQuestion) pState(State_Idle);
+  fOnSignal(this, Signal_Repeat_Question, {});
 }
 
 bool cOvan_Main::fInAnimation(const Handle& vTarget) const {

@@ -285,6 +285,9 @@ class cOvan_Main : public cModule, public Stateful {
   void fAnimationEnded();
   // Whether vTarget is the Animation part's animation or lies inside it.
   bool fInAnimation(const Handle& vTarget) const;
+  // "pbQuestion": while a question part asks or waits, its question plays again as the
+  // 30-second repeat plays it; anywhere else the button does nothing.
+  void fAskAgain();
 
   std::vector<BarFill> xBarFills;
   // Grows with every Init, so that a fill begun before a Repeat leaves the new records alone.

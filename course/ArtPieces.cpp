@@ -7,6 +7,7 @@
 #include "Art.h"
 #include "ModuleFile.h"
 #include "PictureMaker.h"
+#include "TextFit.h"
 #include "Theme.h"
 
 std::vector<ArtPieces::Card> ArtPieces::optionGrid(int vCount, double vW, double vH, double vTop) {
@@ -97,6 +98,49 @@ Json ArtPieces::panel(double vX, double vY, double vW, double vH, unsigned vColo
 Json ArtPieces::veil() {
   return Art::shape(Art::rect(0, 0, Theme::StageWidth, Theme::StageHeight), Theme::Veil,
                     Theme::VeilAlpha);
+}
+
+namespace {
+
+// The banner and its speaker, centred together on the stage.
+constexpr double BannerW = 520, BannerH = 64, SpeakerSize = 64, SpeakerGap = 16;
+constexpr double BannerLeft = (Theme::StageWidth - BannerW - SpeakerGap - SpeakerSize) / 2;
+// The title's line ends here.
+constexpr double TitleBottom = 86;
+
+double bannerY(double vTop) {
+  return std::max(TitleBottom + 8, TitleBottom + (vTop - TitleBottom - BannerH) / 2);
+}
+
+}  // namespace
+
+Json ArtPieces::questionBanner(const std::string& vText, double vTop) {
+  const double size = TextFit::size(vText, BannerW - 24, 34, 18);
+  const double lineH = Art::lineHeight(size);
+  Json banner = Art::at(
+      Art::clip(
+          1,
+          {Art::shape(Art::roundRect(0, 5, BannerW, BannerH, 32), Art::darker(Theme::White, 0.3)),
+           Art::shape(Art::roundRect(0, 0, BannerW, BannerH, 32), Theme::White),
+           Art::at(Art::text(vText, BannerW - 24, lineH, {size, Theme::Ink, true, "center"}), 12,
+                   (BannerH - lineH) / 2)}),
+      BannerLeft, bannerY(vTop));
+  banner["visible"] = false;
+  return banner;
+}
+
+Json ArtPieces::questionButton(ModuleFile& vModule, PictureMaker& vPictures, double vTop) {
+  if (!vModule.has("Icon_Speaker"))
+    vModule.addPicture("Icon_Speaker", vPictures.emoji("🔊", 40), 40);
+  Art::ButtonLook b;
+  b.width = SpeakerSize;
+  b.round = true;
+  b.face = Theme::Gold;
+  b.picture = "Icon_Speaker";
+  b.pictureSize = 40;
+  return Art::named(Art::at(Art::button(vModule, b), BannerLeft + BannerW + SpeakerGap,
+                            bannerY(vTop) + (BannerH - SpeakerSize) / 2),
+                    "pbQuestion");
 }
 
 Json ArtPieces::closeButton(ModuleFile& vModule, PictureMaker& vPictures, double vX, double vY) {

@@ -1,5 +1,6 @@
 // The pieces of artwork the builders share: the grid options stand on, the score board, the
-// glow of right and wrong answers, a pop-up's frame and veil, and the close button.
+// glow of right and wrong answers, the question banner and its speaker, a pop-up's frame and
+// veil, and the close button.
 #pragma once
 
 #include <string>
@@ -35,6 +36,10 @@ class ArtPieces {
   static Json panel(double vX, double vY, double vW, double vH, unsigned vColor);
   // The dark veil over the whole stage under a pop-up or a message.
   static Json veil();
+  // The question's words on a hidden banner, for "mcQuestion_<key>", in the band between the
+  // title and the options whose top row starts at vTop; the speaker "pbQuestion" stands beside it.
+  static Json questionBanner(const std::string& vText, double vTop);
+  static Json questionButton(ModuleFile& vModule, PictureMaker& vPictures, double vTop);
   // The round "pbClose" button with its cross.
   static Json closeButton(ModuleFile& vModule, PictureMaker& vPictures, double vX, double vY);
 

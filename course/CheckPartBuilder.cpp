@@ -89,9 +89,12 @@ Json CheckPartBuilder::build(Context& p) {
     kids.push_back(Art::named(Art::clipOnce(24, std::move(burst)), "mcCorrect_" + w.key));
     // The unscored find never loses a question, so it has no answer to reveal.
     if (p.type != "CheckNoLimit") kids.push_back(Art::named(reveal(m, w, c), "mcWrong_" + w.key));
+    kids.push_back(Art::named(ArtPieces::questionBanner("Find the " + w.text + ".", cards[0].y),
+                              "mcQuestion_" + w.key));
     sound(p, "Question", w.key, "Find the " + w.text + ".");
     sound(p, "TryAgain", w.key, "That is the " + w.text + ". Try again!");
   }
+  kids.push_back(ArtPieces::questionButton(m, mPictures, cards[0].y));
   Json count =
       Art::named(Art::text("4", 40, 30, {34, Theme::Ink, true, "center"}), "tfQuestionCount");
   count["visible"] = false;

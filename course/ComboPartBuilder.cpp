@@ -43,8 +43,11 @@ Json ComboPartBuilder::build(Context& p) {
         Art::named(ArtPieces::feedbackClip(m, "Right_" + pair, {cards[a], cards[b]}, true, 20),
                    "mcCorrect_" + q));
     kids.push_back(Art::named(ArtPieces::shownClip(m, {cards[a], cards[b]}, 20), "mcWrong_" + q));
-    sound(p, "Question", q, "Find the " + wa.text + " and the " + wb.text + ".");
+    const std::string asked = "Find the " + wa.text + " and the " + wb.text + ".";
+    kids.push_back(Art::named(ArtPieces::questionBanner(asked, cards[0].y), "mcQuestion_" + q));
+    sound(p, "Question", q, asked);
   }
+  kids.push_back(ArtPieces::questionButton(m, mPictures, cards[0].y));
   kids.push_back(ArtPieces::scoreboard(m));
   return Art::clip(1, std::move(kids));
 }

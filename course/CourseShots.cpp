@@ -167,20 +167,25 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
         c->name().rfind("mcWrong_", 0) == 0)
       c->setVisible(false);
   }
+  std::vector<std::string> options;
+  for (int i = 0; i < part->numChildren(); ++i)
+    if (part->childAt(i)->name().rfind("rbOption_", 0) == 0)
+      options.push_back(part->childAt(i)->name().substr(9));
+  // The question asked here and in the wrong try below: its words on the banner.
+  auto asked = find(part, "mcQuestion_" + options[2]);
+  asked->setVisible(true);
   find(part, "mcScoreboard")->gotoFrame(2, false);
   find(part, "mcScorebar")->setScaleX(0.4);
   draw(act, path("course-question.png"), written);
 
   // A wrong first try: the chosen card red with its cross, one question done before it.
-  std::vector<std::string> options;
-  for (int i = 0; i < part->numChildren(); ++i)
-    if (part->childAt(i)->name().rfind("rbOption_", 0) == 0)
-      options.push_back(part->childAt(i)->name().substr(9));
   find(part, "rbOption_" + options[0])->setVisible(false);
   find(part, "mcAnswer_" + options[0])->setVisible(true);
   find(part, "rbOption_" + options[1])->gotoFrame(5, false);
   draw(act, path("course-wrong.png"), written);
-  // The last try missed too: the right card is shown, with no prize on it.
+  // The last try missed too: the right card is shown, with no prize on it, and the question
+  // put away.
+  asked->setVisible(false);
   find(part, "rbOption_" + options[1])->gotoFrame(1, false);
   find(part, "rbOption_" + options[2])->setVisible(false);
   auto shown = find(part, "mcWrong_" + options[2]);

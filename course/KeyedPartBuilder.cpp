@@ -67,10 +67,14 @@ Json KeyedPartBuilder::build(Context& p) {
     for (auto& g : ArtPieces::feedback(m, "Right_" + std::string(1, letters[o]), {c}, true, 20))
       right.push_back(g);
     kids.push_back(Art::named(Art::clipOnce(20, std::move(right)), "mcCorrect_" + qs));
+    // In the word parts the child reads the cards for the word heard: a banner would show it.
     if (words) {
       sound(p, "Question", qs, "Tap the word: " + w.text + ".");
       sound(p, "Wrong", qs, "Oh, no. The word was: " + w.text + ".");
     } else {
+      kids.push_back(
+          Art::named(ArtPieces::questionBanner("Where is the " + w.text + "?", cards[0].y),
+                     "mcQuestion_" + qs));
       sound(p, "Question", qs, "Where is the " + w.text + "?");
       sound(p, "Wrong", qs, "Oh, no. Look for the " + w.text + " next time.");
     }
@@ -84,6 +88,10 @@ Json KeyedPartBuilder::build(Context& p) {
     m.addPicture(ear, mPictures.emoji("👂", 90), 90);
     kids.push_back(Art::at(Art::use(ear), 467, 118));
   }
+  Json again = ArtPieces::questionButton(m, mPictures, cards[0].y);
+  // Without a banner the speaker stands beside the ear.
+  if (words) Art::at(again, 467 + 90 + 16, 118 + 13);
+  kids.push_back(again);
   kids.push_back(ArtPieces::scoreboard(m));
   return Art::clip(1, std::move(kids));
 }

@@ -341,6 +341,90 @@ TEST_F(Find, AnUnansweredQuestionRepeatsEvery30SecondsAfterItEnds) {
   EXPECT_EQ(count("Repeat_Question"), 2);
 }
 
+// A Check part whose every question has both a clip that shows its words and a spoken question
+// of SpokenMs, longer than the clip; "pbQuestion" asks again.
+class SpokenQuestion : public FindScene {
+ protected:
+  static constexpr int SpokenMs = 1000;
+  void SetUp() override {
+    part("Check", "PartCheck");
+    noMessageIntro();
+    for (std::string q : {"dog", "sun"})
+      addChild("PartCheck",
+               R"({"name":"mcQuestion_)" + q + R"(","symbol":"Anim6","x":300,"y":200})");
+    for (std::string q : {"cat", "dog", "sun"})
+      module["symbols"]["Check_0_Question_" + q + ".mp3"] =
+          Json::parse(R"({"type":"sound","file":"spoken.wav"})");
+    addChild("PartCheck", R"({"name":"pbQuestion","symbol":"Btn","x":700,"y":100})");
+    TestDriver::writeWav(d.courseFolder() + "/U01A01/spoken.wav", SpokenMs);
+  }
+};
+
+TEST_F(SpokenQuestion, AQuestionWithClipAndSoundEndsWhenItsWordsHaveBeenSaid) {
+  start();
+  ASSERT_TRUE(reach("PlayQuestion"));
+  const std::string q = question(P0);
+  ASSERT_FALSE(q.empty());
+  EXPECT_EQ(sounds(), std::vector<std::string>{"Check_0_Question_" + q + ".mp3"});
+  d.advance(500);
+  EXPECT_EQ(frame(P0 + "/mcQuestion_" + q), 6) << "the clip has played to its end";
+  EXPECT_TRUE(shown(P0 + "/mcQuestion_" + q));
+  EXPECT_EQ(activity()->pState(), "PlayQuestion") << "the words are still being said";
+  ASSERT_TRUE(reach("Idle", SpokenMs));
+  EXPECT_TRUE(sounds().empty());
+  d.advance(29990);
+  EXPECT_EQ(count("Repeat_Question"), 0);
+  d.advance(20);
+  EXPECT_EQ(count("Repeat_Question"), 1);
+  EXPECT_EQ(sounds(), std::vector<std::string>{"Check_0_Question_" + q + ".mp3"});
+}
+
+TEST_F(SpokenQuestion, TheSpeakerButtonAsksAgainAndTheRepeatWaitsFromItsEnd) {
+  start();
+  ASSERT_TRUE(reach("Idle"));
+  const std::string q = question(P0);
+  d.advance(10000);
+  click(P0 + "/pbQuestion");
+  EXPECT_EQ(activity()->pState(), "Idle");
+  EXPECT_EQ(sounds(), std::vector<std::string>{"Check_0_Question_" + q + ".mp3"});
+  EXPECT_EQ(frame(P0 + "/mcQuestion_" + q), 1) << "the clip plays again from its start";
+  d.advance(SpokenMs + 10);
+  ASSERT_EQ(count("Repeat_Timer"), 1);
+  // The wait begun by the first asking is gone: only the new one, from the button's question.
+  d.advance(29980);
+  EXPECT_EQ(count("Repeat_Question"), 0);
+  d.advance(20);
+  EXPECT_EQ(count("Repeat_Question"), 1);
+}
+
+TEST_F(SpokenQuestion, TheSpeakerButtonWhileTheQuestionIsAskedStartsItAgain) {
+  start();
+  ASSERT_TRUE(reach("PlayQuestion"));
+  const std::string q = question(P0);
+  d.advance(400);
+  click(P0 + "/pbQuestion");
+  EXPECT_EQ(activity()->pState(), "Idle");
+  EXPECT_EQ(sounds(), std::vector<std::string>{"Check_0_Question_" + q + ".mp3"});
+  d.advance(SpokenMs - 20);
+  EXPECT_EQ(count("Repeat_Timer"), 0) << "the question is heard to its end once more";
+  d.advance(30);
+  EXPECT_EQ(count("Repeat_Timer"), 1);
+  d.advance(30000);
+  EXPECT_EQ(count("Repeat_Question"), 1);
+}
+
+TEST_F(SpokenQuestion, TheSpeakerButtonDoesNothingDuringFeedback) {
+  start();
+  ASSERT_TRUE(reach("Idle"));
+  const std::string q = question(P0);
+  click(P0 + "/rbOption_" + q);
+  ASSERT_TRUE(reach("Correct"));
+  const auto before = sounds();
+  click(P0 + "/pbQuestion");
+  EXPECT_EQ(activity()->pState(), "Correct");
+  EXPECT_EQ(sounds(), before);
+}
+
 // ---- score bar, stars and result ----
 
 TEST_F(Find, AFeedbackShorterThanTheBarStillGivesThePartItsStars) {

@@ -1093,4 +1093,46 @@ TEST_F(SampleCourse, TheResultCoversTheLastPartsScoreBoard) {
   }
 }
 
+// A find's question stands on a banner with its spoken words, between the title and the
+// options, and its speaker "pbQuestion" lies over neither; the read-and-tap find, whose cards
+// are the words, has only the speaker.
+TEST_F(SampleCourse, FindQuestionsShowTheirWordsAndASpeakerClearOfTheOptions) {
+  const std::set<std::string> finds = {"Check", "CheckNoLimit", "Check2", "Check3",
+                                       "CheckWithCombo"};
+  int banners = 0;
+  for (const auto& a : course().activities()) {
+    auto m = load(a.id + "/" + a.id);
+    for (const auto& part : at(*m, "").children) {
+      const std::string& name = part.name;
+      if (name.rfind("mcPart_", 0) != 0) continue;
+      const std::size_t typeAt = name.find('_', 7);
+      const std::string n = name.substr(7, typeAt - 7), type = name.substr(typeAt + 1);
+      if (!finds.count(type)) continue;
+      SCOPED_TRACE(a.id + "/" + name);
+      std::vector<Rect> options, shown;
+      const Placement* speaker = nullptr;
+      for (const auto& c : part.symbol->children) {
+        if (c.name.rfind("rbOption_", 0) == 0 || c.name.rfind("cbOption_", 0) == 0)
+          options.push_back(boundsOf(c));
+        if (c.name == "pbQuestion") speaker = &c;
+        if (c.name.rfind("mcQuestion_", 0) != 0) continue;
+        ++banners;
+        shown.push_back(boundsOf(c));
+        EXPECT_TRUE(m->symbol(type + "_" + n + "_Question_" + c.name.substr(11) + ".mp3"))
+            << c.name << " has no spoken question";
+      }
+      ASSERT_TRUE(speaker);
+      EXPECT_EQ(shown.empty(), type == "Check3");
+      Rect board{Theme::ScoreboardX, Theme::ScoreboardY, 250, 88};
+      for (const Rect& b : shown) {
+        EXPECT_GE(b.y, 86) << "under the title";
+        EXPECT_FALSE(overlap(b, boundsOf(*speaker)));
+        for (const Rect& o : options) EXPECT_FALSE(overlap(b, o));
+      }
+      EXPECT_FALSE(overlap(boundsOf(*speaker), board));
+      for (const Rect& o : options) EXPECT_FALSE(overlap(boundsOf(*speaker), o));
+    }
+  }
+  EXPECT_GT(banners, 0);
+}
 }  // namespace
