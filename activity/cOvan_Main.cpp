@@ -649,11 +649,19 @@ int cOvan_Main::fActivityStars(const std::vector<std::string>& vCountedTypes) co
 }
 
 void cOvan_Main::fResultEntry(const std::vector<std::string>& vCountedTypes, bool vHasScore) {
+  fResultWith(vHasScore, vHasScore ? fActivityStars(vCountedTypes) : 0);
+}
+
+void cOvan_Main::fResultEntry(int vStars) {
+  fResultWith(true, vStars);
+}
+
+void cOvan_Main::fResultWith(bool vHasScore, int vStars) {
   mCompleted = true;
   pEnabled(false);
   // A scene that was the last part leaves no skip button on the result.
   Scene::fShow(fGetChild("pbSkip", false), false);
-  const int stars = vHasScore ? fActivityStars(vCountedTypes) : 0;
+  const int stars = vStars;
   mResult = ResultRecord{mActID, vHasScore ? 1 : 0, 0, stars, fGetTimeStamp(), false};
   const std::string label = vHasScore ? "Result_" + std::to_string(stars) : "Result";
   if (!fAtLabel(label)) {

@@ -200,6 +200,9 @@ class cOvan_Main : public cModule, public Stateful {
   // The result procedure: the record of this run from the parts of vCountedTypes (none for an
   // unscored activity), the message label, and the record to the menu or the message played.
   void fResultEntry(const std::vector<std::string>& vCountedTypes, bool vHasScore);
+  // The same for a scored activity that counts its stars by a rule of its own (a game of
+  // questions without parts).
+  void fResultEntry(int vStars);
   // Scores a right answer of the current part out of vCount questions and fills its bar.
   void fScoreRightAnswer(std::size_t vCount);
 
@@ -250,6 +253,7 @@ class cOvan_Main : public cModule, public Stateful {
   void fSettleBarFills();
   void fSetStars(int vPart);
   void fPlayResultMessage();
+  void fResultWith(bool vHasScore, int vStars);
   // Ends every player, sound and timer, stops every clip and ends the module with vData.
   void fLeave(const Value& vData);
   void fResetLearnPage();
