@@ -106,8 +106,7 @@ void BallGame::fAsk(const std::string& vSignal) {
 }
 
 bool BallGame::fChoose(const Handle& vTarget) {
-  if (!vTarget || !mGame || cString::fPrefix(vTarget.element()->name()) != "rbOption")
-    return false;
+  if (!vTarget || !mGame || cString::fPrefix(vTarget.element()->name()) != "rbOption") return false;
   auto* options = fGameClip().fGetChild("mcOptions", false).as<cMovieClip>();
   if (!options || !options->pPeer()->contains(vTarget.element().get())) return false;
   mChoice = Scene::fSuffix(vTarget);

@@ -18,11 +18,21 @@ using M = cOvan_Main;
 // The most questions a Check page asks.
 constexpr std::size_t TimeQuestions = 5;
 
-bool anyKey(int) { return true; }
-bool firstKey(int d) { return d <= 1; }
-bool afterZero(int d) { return d >= 1; }
-bool afterOne(int d) { return d <= 2; }
-bool tensOfMinutes(int d) { return d <= 5; }
+bool anyKey(int) {
+  return true;
+}
+bool firstKey(int d) {
+  return d <= 1;
+}
+bool afterZero(int d) {
+  return d >= 1;
+}
+bool afterOne(int d) {
+  return d <= 2;
+}
+bool tensOfMinutes(int d) {
+  return d <= 5;
+}
 
 bool isTime(const std::string& vText) {
   return vText.size() == 4 &&
@@ -100,8 +110,7 @@ bool ClockPlayer::fSetUp() {
 
 void ClockPlayer::fPlayHidden(const std::string& vSignal) {
   // The question clip speaks the time; it stays hidden, so that the clock shows no answer.
-  mActivity.fPlay(mActivity.fPartClip().fGetChild("mcQuestion_" + mActivity.fQuestion()),
-                  vSignal);
+  mActivity.fPlay(mActivity.fPartClip().fGetChild("mcQuestion_" + mActivity.fQuestion()), vSignal);
   fSayQuestion();
 }
 

@@ -22,8 +22,8 @@ std::vector<std::string> LabelledQuestion::fAnswerKey(const Handle& vKey) {
   return answers;
 }
 
-bool LabelledQuestion::fIsAnswer(const std::vector<std::string>& vKey,
-                                 const std::string& vQuestion, const std::string& vChoice) {
+bool LabelledQuestion::fIsAnswer(const std::vector<std::string>& vKey, const std::string& vQuestion,
+                                 const std::string& vChoice) {
   std::size_t i = 0;
   auto [end, ec] = std::from_chars(vQuestion.data(), vQuestion.data() + vQuestion.size(), i);
   if (ec != std::errc() || end != vQuestion.data() + vQuestion.size()) return false;
