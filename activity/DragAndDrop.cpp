@@ -19,13 +19,20 @@ cDisplayObject& wrapperOf(const Handle& vElement, const char* vWhat) {
 
 }  // namespace
 
-void DragAndDrop::fPickUp(cObject* vReceiver, const Handle& vImage) {
+void DragAndDrop::fPickUp(cObject* vReceiver, const Handle& vImage, bool vCentred) {
   cDisplayObject& image = wrapperOf(vImage, "fPickUp");
   // The image's own parent is the space it moves in: a part clip placed anywhere in the
   // activity still puts the image under the pointer.
   Element* parent = vImage.element()->parent();
   const Point pointer = cSys::pMousePos();
-  image.pPos(parent ? parent->globalToLocal(pointer) : pointer);
+  Point at = parent ? parent->globalToLocal(pointer) : pointer;
+  if (vCentred) {
+    // The centre of what the image draws, whatever its origin, in the same space.
+    const Rect box = vImage.element()->boundsIn(parent);
+    at = {at.x - (box.x + box.width / 2 - image.pX()),
+          at.y - (box.y + box.height / 2 - image.pY())};
+  }
+  image.pPos(at);
   image.fRaiseToTop();
   image.pVisible(true);
   fStart(vReceiver, vImage);

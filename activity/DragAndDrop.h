@@ -12,9 +12,10 @@ class cObject;
 
 class DragAndDrop {
  public:
-  // Puts vImage's origin under the pointer, raises it above its siblings, shows it and starts
-  // dragging it for vReceiver, which hears "Drag" on every move and "Drop" on release.
-  static void fPickUp(cObject* vReceiver, const Handle& vImage);
+  // Puts vImage's origin (with vCentred, its centre) under the pointer, raises it above its
+  // siblings, shows it and starts dragging it for vReceiver, which hears "Drag" on every move
+  // and "Drop" on release.
+  static void fPickUp(cObject* vReceiver, const Handle& vImage, bool vCentred = false);
   // Starts dragging vElement where it stands (the map), with the drag cursor.
   static void fStart(cObject* vReceiver, const Handle& vElement);
   // "Drag": the dragged element stands where it stood at the start plus the pointer's offset

@@ -299,6 +299,8 @@ void cOvan_Main::fStartPartEntry() {
     fPlay(fMessagesClip().fGetChild("mcMessage"));
   } else if (Handle start = fPartChild("mcStart")) {
     pEnabled(false);
+    // An introduction inside its part is seen only with the part, also one that waits hidden.
+    Scene::fShow(mPart, true);
     Scene::fShow(start, true);
     fPlay(start);
   } else {

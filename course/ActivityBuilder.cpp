@@ -9,6 +9,7 @@
 #include "Art.h"
 #include "ArtPieces.h"
 #include "CourseRandom.h"
+#include "PartBuilders.h"
 #include "Theme.h"
 
 namespace {
@@ -71,6 +72,26 @@ Json ActivityBuilder::messages(ModuleFile& m, const CourseActivity& a) {
     r.push_back(Art::named(Art::at(Art::button(m, next), 362, 450), "pbNextActivity"));
     Json msg = Art::clipOnce(36, std::move(r));
     kids.push_back(Art::span(Art::named(msg, "mcMessage"), f, f));
+  }
+  if (!PartBuilders::scored(a.kind->className)) {
+    // An activity without a score ends with praise alone, at "Result".
+    int f = ++frames;
+    labels.push_back(Json::Object{{"name", "Result"}, {"frame", f}});
+    Json::Array r = {Art::shape(Art::roundRect(162, 146, 700, 470, 48), Theme::Purple),
+                     Art::shape(Art::roundRect(162, 140, 700, 470, 48), Theme::White),
+                     Art::at(Art::text("Well done!", 700, Art::lineHeight(56),
+                                       {56, Theme::Purple, true, "center"}),
+                             162, 200)};
+    for (auto& p : Art::popIn(Art::starSymbol(m, 130, true), 447, 290, 130, 130, 36, 1))
+      r.push_back(p);
+    Art::ButtonLook next;
+    next.width = 300;
+    next.height = 100;
+    next.face = Theme::Green;
+    next.text = "Next ▶";
+    next.fontSize = 40;
+    r.push_back(Art::named(Art::at(Art::button(m, next), 362, 450), "pbNextActivity"));
+    kids.push_back(Art::span(Art::named(Art::clipOnce(36, std::move(r)), "mcMessage"), f, f));
   }
   Json clip = Art::clipOnce(frames, std::move(kids));
   clip["labels"] = labels;

@@ -6,10 +6,12 @@
 #include "AnimationPartBuilder.h"
 #include "CheckPartBuilder.h"
 #include "ComboPartBuilder.h"
+#include "DragPartBuilder.h"
 #include "Error.h"
 #include "KeyedPartBuilder.h"
 #include "LearnPartBuilder.h"
 #include "ListenPartBuilder.h"
+#include "MatchPartBuilder.h"
 #include "ProgressPartBuilder.h"
 #include "ScenePartBuilder.h"
 #include "TwoTurnPartBuilder.h"
@@ -22,6 +24,10 @@ const std::map<std::string, std::vector<std::string>>& PartBuilders::classes() {
         "CheckWithSub", "CheckWithSub2", "CheckWithSub3", "CheckWithProgress", "CheckWithListen"}},
       {"cHintFind_TrueFalse", {"YesNo", "YesNo2", "Learn"}},
       {"cHintFind_NoScore", {"CheckNoLimit", "Learn"}},
+      {"cHintMatch", {"Drag", "Drag2", "Learn", "Animation"}},
+      {"cHintFindMatch", {"Check", "Drag", "Learn", "Animation"}},
+      {"cMatching", {"Drag", "Animation"}},
+      {"cMakeBook", {"Drag", "Animation"}},
   };
   return k;
 }
@@ -34,6 +40,10 @@ bool PartBuilders::plays(const std::string& vClass, const std::string& vType) {
 
 bool PartBuilders::endsByItself(const std::string& vType) {
   return vType != "Learn" && vType != "LearnWithSub";
+}
+
+bool PartBuilders::scored(const std::string& vClass) {
+  return vClass != "cMatching" && vClass != "cMakeBook";
 }
 
 PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds) {
@@ -55,6 +65,8 @@ PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds) {
   mBuilders["YesNo"] = yesNo;
   mBuilders["YesNo2"] = yesNo;
   mBuilders["CheckNoLimit"] = mBuilders["Check"];
+  mBuilders["Drag"] = std::make_shared<DragPartBuilder>(vPictures, vSounds);
+  mBuilders["Drag2"] = std::make_shared<MatchPartBuilder>(vPictures, vSounds);
 }
 
 PartBuilder& PartBuilders::of(const std::string& vType) const {

@@ -17,6 +17,8 @@ class PartBuilders {
   // Whether a part of vType ends by itself; one that does not ("Learn": the child goes on
   // with its "pbPart_<n>") needs a part after it.
   static bool endsByItself(const std::string& vType);
+  // Whether vClass scores its parts; one that does not shows its result at "Result".
+  static bool scored(const std::string& vClass);
 
   PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds);
 

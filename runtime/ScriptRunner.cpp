@@ -64,14 +64,19 @@ std::vector<std::string> words(const std::string& vLine) {
   return out;
 }
 
-double milliseconds(const std::string& vText) {
+// A number of at least 0, or an error that says what vText should have been.
+double amount(const std::string& vText, const std::string& vWhat) {
   try {
     std::size_t used = 0;
     double v = std::stod(vText, &used);
     if (used == vText.size() && v >= 0) return v;
   } catch (const std::exception&) {
   }
-  throw Error("\"" + vText + "\" is no time in milliseconds");
+  throw Error("\"" + vText + "\" is no " + vWhat);
+}
+
+double milliseconds(const std::string& vText) {
+  return amount(vText, "time in milliseconds");
 }
 
 }  // namespace
@@ -158,14 +163,23 @@ void ScriptRunner::step(const std::string& vLine) {
     rt.pointerDown(p);
     rt.pointerUp(p);
     mWait(0);
-  } else if (verb == "drag") {
+  } else if (verb == "drag" || verb == "hold") {
     Point from = center(*need(arg(1))), to = center(*need(arg(2)));
+    if (verb == "hold" && w.size() > 3) {
+      // Part of the way only: the item is seen between its place and the target.
+      const double share = amount(w[3], "share in percent") / 100;
+      to = {from.x + (to.x - from.x) * share, from.y + (to.y - from.y) * share};
+    }
     rt.pointerDown(from);
     for (int i = 1; i <= 10; ++i) {
       rt.pointerMove({from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
       mWait(20);
     }
-    rt.pointerUp(to);
+    // "hold" keeps the pointer pressed over the target, so that the drag can be seen in flight.
+    if (verb == "drag") rt.pointerUp(to);
+    mWait(0);
+  } else if (verb == "release") {
+    rt.pointerUp(cSys::pMousePos());
     mWait(0);
   } else if (verb == "type") {
     const std::string& text = arg(1);

@@ -454,6 +454,53 @@ void checkLaterPart(const Symbol& p, const std::string& type, int vIndex, std::s
   }
 }
 
+// A drag part of vClass: every item's hot spot with its image, and what it is dropped on: the
+// match game's cards holding the placed item, the matching game's places, or the book with its
+// pages; each drop target solid through its "mcHitArea".
+void checkDragPart(const Symbol& p, const std::string& vClass, const std::string& type, int vIndex,
+                   std::vector<std::string>& sounds) {
+  const std::string n = std::to_string(vIndex);
+  auto items = withPrefix(p, "hsOption_");
+  ASSERT_GE(items.size(), 3u);
+  auto solid = [&](const Placement* vTarget) {
+    ASSERT_TRUE(vTarget);
+    const Placement* hit = child(*vTarget->symbol, "mcHitArea");
+    ASSERT_TRUE(hit) << vTarget->name;
+    EXPECT_FALSE(hit->symbol->children.empty()) << vTarget->name;
+  };
+  for (const auto* item : items) {
+    const std::string key = item->name.substr(9);
+    EXPECT_TRUE(child(p, "mcDrag_" + key)) << key;
+    if (vClass == "cMakeBook") {
+      EXPECT_TRUE(child(p, "mcPicture_" + key)) << key;
+      EXPECT_GT(labelFrame(*child(p, "mcBook")->symbol, "Page_" + key), 0) << key;
+      sounds.push_back("Drag_" + n + "_Audio_" + key + ".mp3");
+    } else if (vClass == "cMatching") {
+      solid(child(p, "mcDrop_" + key));
+      sounds.push_back("Drag_" + n + "_Audio_" + key + ".mp3");
+    } else {
+      const Placement* target = child(p, "mcDrop_" + key);
+      solid(target);
+      EXPECT_TRUE(child(*target->symbol, "mcCorrect_" + key)) << key;
+      sounds.push_back(type + "_" + n + "_Question_" + key + ".mp3");
+      sounds.push_back("Drag_" + n + "_Correct_" + key + ".mp3");
+      sounds.push_back("Drag_" + n + "_Wrong_" + key + ".mp3");
+    }
+  }
+  if (vClass == "cMakeBook") {
+    EXPECT_GT(labelFrame(*child(p, "mcBook")->symbol, "Title"), 0);
+    EXPECT_GE(items.size(), 4u);
+    EXPECT_LE(items.size(), 6u);
+    solid(child(p, "mcDrop"));
+    for (const char* b : {"mcPageNumber", "pbPrev", "pbNext"}) EXPECT_TRUE(child(p, b)) << b;
+    sounds.push_back("Drag_" + n + "_PlayBook.mp3");
+  }
+  if (vClass == "cMakeBook" || vClass == "cMatching")
+    sounds.push_back("Drag_" + n + "_Instructions.mp3");
+  else
+    EXPECT_TRUE(child(p, "mcScoreboard"));
+}
+
 // What the find activity and the engine look up in one activity module.
 void checkActivity(const CourseActivity& vActivity, bool vProbe) {
   SCOPED_TRACE(vActivity.id);
@@ -485,6 +532,8 @@ void checkActivity(const CourseActivity& vActivity, bool vProbe) {
       EXPECT_TRUE(child(root, "pbSkip"));
       // The skip button is drawn over the parts.
       EXPECT_GT(indexOf(root, "pbSkip"), indexOf(root, name));
+    } else if (type == "Drag" || type == "Drag2") {
+      checkDragPart(p, vActivity.kind->className, type, static_cast<int>(n), sounds);
     } else if (type == "Check" || type == "Check2" || type == "Check3" ||
                type == "CheckWithCombo") {
       checkQuestionPart(p, type, static_cast<int>(n), sounds);
@@ -503,6 +552,9 @@ void checkActivity(const CourseActivity& vActivity, bool vProbe) {
     const Placement* msg = child(messages, "mcMessage", f);
     ASSERT_TRUE(msg);
     EXPECT_TRUE(child(*msg->symbol, "pbNextActivity", msg->symbol->frames)) << s;
+  }
+  if (vActivity.kind->className == "cMatching" || vActivity.kind->className == "cMakeBook") {
+    EXPECT_GT(labelFrame(messages, "Result"), 0);
   }
   sounds.insert(sounds.end(), {"FB_Correct.mp3", "FB_Wrong.mp3", "FB_TryAgain.mp3"});
   SoundProbe probe;

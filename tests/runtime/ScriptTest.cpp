@@ -65,6 +65,13 @@ TEST_F(ScriptTest, StepsClickWaitForStatesAndExpectWhatIsShown) {
   EXPECT_EQ(shots, std::vector<std::string>{"after.png"});
 }
 
+TEST_F(ScriptTest, AHeldPressLetsGoOnlyAtRelease) {
+  runner.run("hold wGo wGo\nscreenshot flight.png", "inline");
+  EXPECT_EQ(ScriptRunner::states(), std::vector<std::string>{"Idle"});
+  runner.run("release\nwait-for state Asked 10", "inline");
+  EXPECT_EQ(shots, std::vector<std::string>{"flight.png"});
+}
+
 TEST_F(ScriptTest, AFailingStepNamesItsLine) {
   struct Case {
     const char* script;
