@@ -11,12 +11,6 @@
 #include "cString.h"
 #include "cTransit.h"
 
-namespace {
-
-using M = cOvan_Main;
-
-}  // namespace
-
 BallGame::BallGame(cOvan_Main& vActivity, Kind vKind, std::string vClass)
     : PartPlayer(vActivity), mKind(vKind), mClass(std::move(vClass)) {}
 
@@ -90,11 +84,11 @@ void BallGame::fGoQuestion() {
   Scene::fShow(options.fGetChild("mcAnswer"), false);
   Scene::fShow(options.fGetChild("mcCorrect"), false);
   Scene::fShow(&options, true);
-  cSys::fDispatch(&mActivity, M::Signal_Done);
+  cSys::fDispatch(&mActivity, cOvan_Main::Signal_Done);
 }
 
 void BallGame::fAsk(const std::string& vSignal) {
-  if (vSignal == M::Signal_Done) {
+  if (vSignal == cOvan_Main::Signal_Done) {
     cSys::fEndTimer();
     mActivity.pEnabled(true);
   }
@@ -110,7 +104,7 @@ bool BallGame::fChoose(const Handle& vTarget) {
   auto* options = fGameClip().fGetChild("mcOptions", false).as<cMovieClip>();
   if (!options || !options->pPeer()->contains(vTarget.element().get())) return false;
   mChoice = Scene::fSuffix(vTarget);
-  mActivity.pState(M::State_Evaluate);
+  mActivity.pState(cOvan_Main::State_Evaluate);
   return true;
 }
 
@@ -121,7 +115,7 @@ bool BallGame::fRight() const {
 void BallGame::fThrow(const std::string& vState) {
   cMovieClip& options = fClip("mcOptions");
   Scene::fShow(&fClip("mcQuestions"), false);
-  Scene::fShow(options.fGetChild("mcCorrect"), vState == M::State_Correct);
+  Scene::fShow(options.fGetChild("mcCorrect"), vState == cOvan_Main::State_Correct);
   Handle clip = fGameClip().fGetChild("mc" + vState + "_" + mChoice);
   Scene::fShow(clip, true);
   mActivity.fPlay(clip);
@@ -140,7 +134,7 @@ void BallGame::fTryAgainDone() {
     Scene::fSelect(option, false);
   Scene::fShow(&fClip("mcQuestions"), true);
   Scene::fShow(&options, true);
-  mActivity.pState(M::State_PlayQuestion);
+  mActivity.pState(cOvan_Main::State_PlayQuestion);
 }
 
 bool BallGame::fNextQuestion() {
@@ -159,7 +153,7 @@ bool BallGame::fNextQuestion() {
   if (mQuestionN >= static_cast<int>(mQuestionList.size()) - 1) return false;
   mTryN = 0;
   ++mQuestionN;
-  mActivity.pState(M::State_GoQuestion);
+  mActivity.pState(cOvan_Main::State_GoQuestion);
   return true;
 }
 
@@ -167,7 +161,7 @@ void BallGame::fFillBar(double vFraction) {
   auto* board = fGameClip().fGetChild("mcScoreboard").as<cMovieClip>();
   auto* bar = board ? board->fGetChild("mcScorebar").as<cMovieClip>() : nullptr;
   if (!bar) throw Error(mClass + ".Evaluate mcScorebar is not a timeline clip");
-  cSys::fStartTransit(&mActivity, M::Signal_Bar_Scaled, bar, "pScaleX", cTransit::fLinear,
+  cSys::fStartTransit(&mActivity, cOvan_Main::Signal_Bar_Scaled, bar, "pScaleX", cTransit::fLinear,
                       bar->pScaleX(), vFraction, 1000);
 }
 

@@ -9,12 +9,6 @@
 #include "cOvan_Main.h"
 #include "cString.h"
 
-namespace {
-
-using M = cOvan_Main;
-
-}  // namespace
-
 cMovieClip& CardPlayer::fCard() const {
   const std::string& name = mActivity.fQuestion();
   auto* card = mActivity.fPartClip().fGetChild(name).as<cMovieClip>();
@@ -49,7 +43,7 @@ bool CardPlayer::fSetUp() {
   cArray::fRandomize(mQuestionList);
   mActivity.fResetScoreboard();
   mActivity.fCurrentPart().vTotalQuestions = 0;
-  cSys::fDispatch(&mActivity, M::Signal_Done);
+  cSys::fDispatch(&mActivity, cOvan_Main::Signal_Done);
   return true;
 }
 
@@ -58,7 +52,7 @@ std::size_t CardPlayer::fQuestionCount() const {
 }
 
 bool CardPlayer::fEnter(const std::string& vState) {
-  if (vState == M::State_StartPart) {
+  if (vState == cOvan_Main::State_StartPart) {
     // The cards play no introduction: the part counts its questions and asks at once.
     int total = 0;
     for (const auto& name : mQuestionList) {
@@ -66,8 +60,8 @@ bool CardPlayer::fEnter(const std::string& vState) {
       if (card) total += static_cast<int>(card->fGetChildList(std::string("mcQuestion")).size());
     }
     mActivity.fCurrentPart().vTotalQuestions = total;
-    cSys::fDispatch(&mActivity, M::Signal_Done);
-  } else if (vState == M::State_GoQuestion) {
+    cSys::fDispatch(&mActivity, cOvan_Main::Signal_Done);
+  } else if (vState == cOvan_Main::State_GoQuestion) {
     fGoQuestion();
   } else {
     return false;
@@ -93,7 +87,7 @@ void CardPlayer::fGoQuestion() {
   picture.pEnabled(false);
   for (const auto& other : mActivity.fPartChildren("mcQuestion"))
     Scene::fShow(other, other.element() == card.pPeer());
-  cSys::fDispatch(&mActivity, M::Signal_Done);
+  cSys::fDispatch(&mActivity, cOvan_Main::Signal_Done);
 }
 
 void CardPlayer::fPlayCardQuestion(const std::string& vSignal) {
@@ -108,14 +102,14 @@ bool CardPlayer::fAsk() {
   cMovieClip& card = fCard();
   Scene::fShowAll(card.fGetChildList(std::string("pbQuestion")), false);
   fPicture().pEnabled(true);
-  fPlayCardQuestion(M::Signal_Done);
+  fPlayCardQuestion(cOvan_Main::Signal_Done);
   return true;
 }
 
 bool CardPlayer::fSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) {
   (void)vTarget, (void)vData;
-  if (vSignal != M::Signal_Repeat_Question || mCurrQuestion.empty()) return false;
-  fPlayCardQuestion(M::Signal_Repeat_Timer);
+  if (vSignal != cOvan_Main::Signal_Repeat_Question || mCurrQuestion.empty()) return false;
+  fPlayCardQuestion(cOvan_Main::Signal_Repeat_Timer);
   return true;
 }
 
@@ -126,13 +120,13 @@ bool CardPlayer::fClick(const Handle& vTarget) {
   if (prefix == "pbQuestion" && mCurrQuestion.empty()) {
     Scene::fEnable(vTarget, false);
     mCurrQuestion = Scene::fSuffix(vTarget);
-    mActivity.pState(M::State_PlayQuestion);
+    mActivity.pState(cOvan_Main::State_PlayQuestion);
     return true;
   }
   // An option answers only while a question of the card is being asked.
   if (prefix == "pbOption" && !mCurrQuestion.empty()) {
     mChoice = Scene::fSuffix(vTarget);
-    mActivity.pState(M::State_Evaluate);
+    mActivity.pState(cOvan_Main::State_Evaluate);
     return true;
   }
   return false;
@@ -143,8 +137,8 @@ PartPlayer::Judgement CardPlayer::fJudge() {
 }
 
 bool CardPlayer::fFeedback(const std::string& vState) {
-  if (vState == M::State_TryAgain) {
-    cSys::fStartSound(&mActivity, M::Signal_Done, "FB_TryAgain.mp3");
+  if (vState == cOvan_Main::State_TryAgain) {
+    cSys::fStartSound(&mActivity, cOvan_Main::Signal_Done, "FB_TryAgain.mp3");
     return true;
   }
   cMovieClip& picture = fPicture();
@@ -156,13 +150,13 @@ bool CardPlayer::fFeedback(const std::string& vState) {
 }
 
 bool CardPlayer::fDone() {
-  if (mState == M::State_StartPart) {
-    mActivity.pState(M::State_GoQuestion);
-  } else if (mState == M::State_GoQuestion) {
-    mActivity.pState(M::State_Idle);
-  } else if (mState == M::State_TryAgain) {
-    mActivity.pState(M::State_PlayQuestion);
-  } else if (mState == M::State_Correct || mState == M::State_Wrong) {
+  if (mState == cOvan_Main::State_StartPart) {
+    mActivity.pState(cOvan_Main::State_GoQuestion);
+  } else if (mState == cOvan_Main::State_GoQuestion) {
+    mActivity.pState(cOvan_Main::State_Idle);
+  } else if (mState == cOvan_Main::State_TryAgain) {
+    mActivity.pState(cOvan_Main::State_PlayQuestion);
+  } else if (mState == cOvan_Main::State_Correct || mState == cOvan_Main::State_Wrong) {
     cMovieClip& card = fCard();
     cMovieClip& picture = fPicture();
     Scene::fShow(picture.fGetChild("mc" + mState + "_" + mCurrQuestion, false), false);
@@ -178,10 +172,10 @@ bool CardPlayer::fDone() {
       if (auto* b = button.as<cDisplayObject>(); b && b->pEnabled()) left = true;
     }
     if (left) {
-      mActivity.pState(M::State_Idle);
+      mActivity.pState(cOvan_Main::State_Idle);
     } else if (mQuestionN < static_cast<int>(mQuestionList.size()) - 1) {
       ++mQuestionN;
-      mActivity.pState(M::State_GoQuestion);
+      mActivity.pState(cOvan_Main::State_GoQuestion);
     } else {
       mActivity.fNextPart();
     }

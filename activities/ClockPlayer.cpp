@@ -13,8 +13,6 @@
 
 namespace {
 
-using M = cOvan_Main;
-
 // The most questions a Check page asks.
 constexpr std::size_t TimeQuestions = 5;
 
@@ -42,7 +40,7 @@ bool isTime(const std::string& vText) {
 }  // namespace
 
 bool ClockPlayer::fLearning() const {
-  return mActivity.fPartType() == M::Type_Learn;
+  return mActivity.fPartType() == cOvan_Main::Type_Learn;
 }
 
 cMovieClip& ClockPlayer::fSlot(int vSlot) const {
@@ -81,7 +79,7 @@ bool ClockPlayer::fSetUp() {
   fClearClock();
   if (fLearning()) {
     fEnableKeys(firstKey);
-    cSys::fDispatch(&mActivity, M::Signal_Done);
+    cSys::fDispatch(&mActivity, cOvan_Main::Signal_Done);
     return true;
   }
   fEnableKeys(anyKey);
@@ -104,7 +102,7 @@ bool ClockPlayer::fSetUp() {
   mQuestionN = 0;
   mTryN = 0;
   mScore = 0;
-  cSys::fDispatch(&mActivity, M::Signal_Done);
+  cSys::fDispatch(&mActivity, cOvan_Main::Signal_Done);
   return true;
 }
 
@@ -119,14 +117,14 @@ bool ClockPlayer::fAsk() {
   cSys::fEndTimer();
   mActivity.pEnabled(true);
   fEnableKeys(anyKey);
-  fPlayHidden(M::Signal_Done);
+  fPlayHidden(cOvan_Main::Signal_Done);
   return true;
 }
 
 bool ClockPlayer::fSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) {
   (void)vTarget, (void)vData;
-  if (vSignal != M::Signal_Repeat_Question || fLearning()) return false;
-  fPlayHidden(M::Signal_Repeat_Timer);
+  if (vSignal != cOvan_Main::Signal_Repeat_Question || fLearning()) return false;
+  fPlayHidden(cOvan_Main::Signal_Repeat_Timer);
   return true;
 }
 
@@ -149,7 +147,7 @@ void ClockPlayer::fEnterDigit(const Handle& vKey) {
   Scene::fShow(slot.fGetChild("mcHighlight"), false);
   if (mStep == 3) {
     fEnableKeys([](int) { return false; });
-    mActivity.pState(fLearning() ? cHintFind_Time::State_PlayTime : M::State_Evaluate);
+    mActivity.pState(fLearning() ? cHintFind_Time::State_PlayTime : cOvan_Main::State_Evaluate);
     return;
   }
   ++mStep;
@@ -174,7 +172,7 @@ PartPlayer::Judgement ClockPlayer::fJudge() {
 
 bool ClockPlayer::fFeedback(const std::string& vState) {
   if (fLearning()) return false;
-  cSys::fStartSound(&mActivity, M::Signal_Done, "FB_" + vState + ".mp3");
+  cSys::fStartSound(&mActivity, cOvan_Main::Signal_Done, "FB_" + vState + ".mp3");
   return true;
 }
 
@@ -184,18 +182,18 @@ bool ClockPlayer::fEnter(const std::string& vState) {
     const std::string time = fTimeEntered();
     const std::string hh = time.substr(0, 2), mm = time.substr(2);
     if (mm == "00")
-      cSys::fStartSound(&mActivity, M::Signal_Done, "Hour_" + hh + "_0.mp3");
+      cSys::fStartSound(&mActivity, cOvan_Main::Signal_Done, "Hour_" + hh + "_0.mp3");
     else
-      cSys::fStartSound(&mActivity, M::Signal_Done,
+      cSys::fStartSound(&mActivity, cOvan_Main::Signal_Done,
                         std::vector<std::string>{"Hour_" + hh + ".mp3", "Minute_" + mm + ".mp3"});
-  } else if (vState == M::State_ShowAnswer && !fLearning()) {
+  } else if (vState == cOvan_Main::State_ShowAnswer && !fLearning()) {
     const std::string& q = mActivity.fQuestion();
     for (int i = 0; i < 4; ++i) {
       cMovieClip& slot = fSlot(i);
       slot.fStop("Time_" + q.substr(static_cast<std::size_t>(i), 1));
       Scene::fShow(slot.fGetChild("mcHighlight"), true);
     }
-    fPlayHidden(M::Signal_Done);
+    fPlayHidden(cOvan_Main::Signal_Done);
   } else {
     return false;
   }
@@ -207,26 +205,26 @@ bool ClockPlayer::fDone() {
     mStep = 0;
     fClearClock();
     fEnableKeys(firstKey);
-    mActivity.pState(M::State_Idle);
+    mActivity.pState(cOvan_Main::State_Idle);
     return true;
   }
   if (fLearning()) return false;
-  if (mState == M::State_StartPart) {
+  if (mState == cOvan_Main::State_StartPart) {
     // The introduction stays shown at its last frame while the times are asked.
-    mActivity.pState(M::State_PlayQuestion);
-  } else if (mState == M::State_TryAgain) {
+    mActivity.pState(cOvan_Main::State_PlayQuestion);
+  } else if (mState == cOvan_Main::State_TryAgain) {
     fClearClock();
     mStep = 0;
-    mActivity.pState(M::State_PlayQuestion);
-  } else if (mState == M::State_Wrong) {
-    mActivity.pState(M::State_ShowAnswer);
-  } else if (mState == M::State_Correct || mState == M::State_ShowAnswer) {
+    mActivity.pState(cOvan_Main::State_PlayQuestion);
+  } else if (mState == cOvan_Main::State_Wrong) {
+    mActivity.pState(cOvan_Main::State_ShowAnswer);
+  } else if (mState == cOvan_Main::State_Correct || mState == cOvan_Main::State_ShowAnswer) {
     if (mQuestionN < static_cast<int>(mQuestionList.size()) - 1) {
       fClearClock();
       ++mQuestionN;
       mTryN = 0;
       mStep = 0;
-      mActivity.pState(M::State_PlayQuestion);
+      mActivity.pState(cOvan_Main::State_PlayQuestion);
     } else {
       mActivity.fNextPart();
     }

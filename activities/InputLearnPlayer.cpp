@@ -8,12 +8,6 @@
 #include "cOvan_Main.h"
 #include "cString.h"
 
-namespace {
-
-using M = cOvan_Main;
-
-}  // namespace
-
 cMovieClip& InputLearnPlayer::fAnimations() const {
   auto* clip = mActivity.fPartClip().fGetChild("mcAnimations").as<cMovieClip>();
   if (!clip)
@@ -25,7 +19,7 @@ cMovieClip& InputLearnPlayer::fAnimations() const {
 bool InputLearnPlayer::fSetUp() {
   for (const auto& option : mActivity.fPartChildren("rbOption")) Scene::fSelect(option, false);
   Scene::fShow(&fAnimations(), false);
-  cSys::fDispatch(&mActivity, M::Signal_Done);
+  cSys::fDispatch(&mActivity, cOvan_Main::Signal_Done);
   return true;
 }
 
@@ -33,18 +27,18 @@ bool InputLearnPlayer::fClick(const Handle& vTarget) {
   // The keypad and everything else on a learning page answer nothing.
   if (!vTarget || cString::fPrefix(vTarget.element()->name()) != "rbOption") return false;
   mChoice = Scene::fSuffix(vTarget);
-  mActivity.pState(M::State_PlayAnimation);
+  mActivity.pState(cOvan_Main::State_PlayAnimation);
   return true;
 }
 
 bool InputLearnPlayer::fEnter(const std::string& vState) {
-  if (vState != M::State_PlayAnimation) return false;
+  if (vState != cOvan_Main::State_PlayAnimation) return false;
   mActivity.pEnabled(true);
   cMovieClip& animations = fAnimations();
   const std::string label = "Option_" + mChoice;
   if (animations.pCurrentFrame() != animations.fGetLabelFrame(label)) {
     Scene::fShow(&animations, false);
-    cSys::fStartPlayer(&mActivity, M::Signal_Delay, animations.pPeer(), label);
+    cSys::fStartPlayer(&mActivity, cOvan_Main::Signal_Delay, animations.pPeer(), label);
     return true;
   }
   Scene::fShow(&animations, true);
@@ -53,9 +47,9 @@ bool InputLearnPlayer::fEnter(const std::string& vState) {
 }
 
 bool InputLearnPlayer::fDone() {
-  if (mState != M::State_PlayAnimation) return false;
+  if (mState != cOvan_Main::State_PlayAnimation) return false;
   Scene::fShow(&fAnimations(), false);
   Scene::fSelect(mActivity.fPartClip().fGetChild("rbOption_" + mChoice, false), false);
-  mActivity.pState(M::State_Idle);
+  mActivity.pState(cOvan_Main::State_Idle);
   return true;
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-using M = cOvan_Main;
-
 // The most questions a part asks, and the most keys an answer takes.
 constexpr std::size_t InputQuestions = 5;
 constexpr int InputKeys = 4;
@@ -45,7 +43,7 @@ bool KeypadPlayer::fSetUp() {
   mQuestionN = 0;
   mTryN = 0;
   mScore = 0;
-  cSys::fDispatch(&mActivity, M::Signal_Done);
+  cSys::fDispatch(&mActivity, cOvan_Main::Signal_Done);
   return true;
 }
 
@@ -75,14 +73,15 @@ bool KeypadPlayer::fAsk() {
 bool KeypadPlayer::fSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) {
   (void)vTarget, (void)vData;
   // The feedback sound answers with the state's own name; the question's clip follows it.
-  if ((vSignal == M::State_Correct || vSignal == M::State_Wrong) && mState == vSignal) {
+  if ((vSignal == cOvan_Main::State_Correct || vSignal == cOvan_Main::State_Wrong) &&
+      mState == vSignal) {
     Handle clip = mActivity.fPartClip().fGetChild("mc" + vSignal + "_" + mActivity.fQuestion());
     Scene::fShow(clip, true);
     mActivity.fPlay(clip);
     return true;
   }
-  if (vSignal == M::Signal_Repeat_Question) {
-    mActivity.fPlayQuestion(M::Signal_Repeat_Timer);
+  if (vSignal == cOvan_Main::Signal_Repeat_Question) {
+    mActivity.fPlayQuestion(cOvan_Main::Signal_Repeat_Timer);
     fSayQuestion();
     return true;
   }
@@ -95,7 +94,7 @@ bool KeypadPlayer::fClick(const Handle& vTarget) {
   if (key == "Clear") {
     fClearTyped();
   } else if (key == "Enter") {
-    if (!mChoice.empty()) mActivity.pState(M::State_Evaluate);
+    if (!mChoice.empty()) mActivity.pState(cOvan_Main::State_Evaluate);
   } else if (Characters(mChoice).count() < InputKeys) {
     // The limit is tested before the key is added: a key of several characters may pass it.
     mChoice += key;
@@ -110,24 +109,25 @@ PartPlayer::Judgement KeypadPlayer::fJudge() {
 
 bool KeypadPlayer::fFeedback(const std::string& vState) {
   // The typed text stays in view while the feedback plays.
-  const std::string& answer = vState == M::State_TryAgain ? M::Signal_Done : vState;
+  const std::string& answer =
+      vState == cOvan_Main::State_TryAgain ? cOvan_Main::Signal_Done : vState;
   cSys::fStartSound(&mActivity, answer, "FB_" + vState + ".mp3");
   return true;
 }
 
 bool KeypadPlayer::fDone() {
-  if (mState == M::State_StartPart) {
+  if (mState == cOvan_Main::State_StartPart) {
     mActivity.fShowPartChild("mcStart", false);
-    mActivity.pState(M::State_PlayQuestion);
-  } else if (mState == M::State_TryAgain) {
+    mActivity.pState(cOvan_Main::State_PlayQuestion);
+  } else if (mState == cOvan_Main::State_TryAgain) {
     fClearTyped();
-    mActivity.pState(M::State_PlayQuestion);
-  } else if (mState == M::State_Correct || mState == M::State_Wrong) {
+    mActivity.pState(cOvan_Main::State_PlayQuestion);
+  } else if (mState == cOvan_Main::State_Correct || mState == cOvan_Main::State_Wrong) {
     if (mQuestionN < static_cast<int>(mQuestionList.size()) - 1) {
       mTryN = 0;
       ++mQuestionN;
       fClearTyped();
-      mActivity.pState(M::State_PlayQuestion);
+      mActivity.pState(cOvan_Main::State_PlayQuestion);
     } else {
       mActivity.fNextPart();
     }
