@@ -42,7 +42,7 @@ Json ActivityBuilder::messages(ModuleFile& m, const CourseActivity& a) {
         Art::at(Art::text("Part " + std::to_string(n + 1), 700, Art::lineHeight(30),
                           {30, Theme::Purple, true, "center"}),
                 0, 28),
-        Art::at(Art::text(mParts.of(parts[n]).instruction(parts[n]), 640, 120, Title), 30, 88)};
+        Art::at(Art::text(mParts.of(a.kind->className, parts[n]).instruction(parts[n]), 640, 120, Title), 30, 88)};
     m.symbol(banner) = Art::clip(1, std::move(b));
     Json msg = Art::clipOnce(36, Art::popIn(banner, 162, 260, 700, 220, 36));
     kids.push_back(Art::span(Art::named(msg, "mcMessage"), f, f));
@@ -146,7 +146,7 @@ ModuleFile ActivityBuilder::build(const CourseActivity& a) {
   Json::Array shared;
   for (std::size_t n = 0; n < a.kind->parts.size(); ++n) {
     const std::string& type = a.kind->parts[n];
-    PartBuilder& builder = mParts.of(type);
+    PartBuilder& builder = mParts.of(a.kind->className, type);
     PartBuilder::Context p{&m, &a, type, static_cast<int>(n), u.words};
     CourseRandom::shuffle(p.words, random);
     if (std::size_t limit = builder.optionLimit(type); limit > 0)

@@ -15,6 +15,7 @@
 #include "ProgressPartBuilder.h"
 #include "ScenePartBuilder.h"
 #include "TwoTurnPartBuilder.h"
+#include "TypePartBuilder.h"
 #include "YesNoPartBuilder.h"
 
 const std::map<std::string, std::vector<std::string>>& PartBuilders::classes() {
@@ -28,6 +29,7 @@ const std::map<std::string, std::vector<std::string>>& PartBuilders::classes() {
       {"cHintFindMatch", {"Check", "Drag", "Learn", "Animation"}},
       {"cMatching", {"Drag", "Animation"}},
       {"cMakeBook", {"Drag", "Animation"}},
+      {"cHintInput", {"Check"}},
   };
   return k;
 }
@@ -67,6 +69,12 @@ PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds) {
   mBuilders["CheckNoLimit"] = mBuilders["Check"];
   mBuilders["Drag"] = std::make_shared<DragPartBuilder>(vPictures, vSounds);
   mBuilders["Drag2"] = std::make_shared<MatchPartBuilder>(vPictures, vSounds);
+  mClassBuilders[{"cHintInput", "Check"}] = std::make_shared<TypePartBuilder>(vPictures, vSounds);
+}
+
+PartBuilder& PartBuilders::of(const std::string& vClass, const std::string& vType) const {
+  auto own = mClassBuilders.find({vClass, vType});
+  return own == mClassBuilders.end() ? of(vType) : *own->second;
 }
 
 PartBuilder& PartBuilders::of(const std::string& vType) const {
