@@ -36,13 +36,14 @@ Json ActivityBuilder::messages(ModuleFile& m, const CourseActivity& a) {
     int f = static_cast<int>(n) + 1;
     labels.push_back(Json::Object{{"name", "Start_" + std::to_string(n)}, {"frame", f}});
     std::string banner = "Banner_" + std::to_string(n);
-    Json::Array b = {
-        Art::shape(Art::roundRect(0, 6, 700, 220, 40), Theme::Purple),
-        Art::shape(Art::roundRect(0, 0, 700, 220, 40), Theme::White),
-        Art::at(Art::text("Part " + std::to_string(n + 1), 700, Art::lineHeight(30),
-                          {30, Theme::Purple, true, "center"}),
-                0, 28),
-        Art::at(Art::text(mParts.of(a.kind->className, parts[n]).instruction(parts[n]), 640, 120, Title), 30, 88)};
+    Json::Array b = {Art::shape(Art::roundRect(0, 6, 700, 220, 40), Theme::Purple),
+                     Art::shape(Art::roundRect(0, 0, 700, 220, 40), Theme::White),
+                     Art::at(Art::text("Part " + std::to_string(n + 1), 700, Art::lineHeight(30),
+                                       {30, Theme::Purple, true, "center"}),
+                             0, 28),
+                     Art::at(Art::text(mParts.of(a.kind->className, parts[n]).instruction(parts[n]),
+                                       640, 120, Title),
+                             30, 88)};
     m.symbol(banner) = Art::clip(1, std::move(b));
     Json msg = Art::clipOnce(36, Art::popIn(banner, 162, 260, 700, 220, 36));
     kids.push_back(Art::span(Art::named(msg, "mcMessage"), f, f));
