@@ -211,6 +211,19 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
   find(progressPart, "mcScoreboard")->gotoFrame(2, false);
   find(progressPart, "mcScorebar")->setScaleX(2.0 / 4);
   draw(way, path("course-progress.png"), written);
+  // The clock game half-way through a time: "02:" entered, the next card marked.
+  std::string clockId = CourseDescription::activityId(3, 12, 1);
+  Scene clock = load(mCourse, clockId + "/" + clockId);
+  auto clockPart = find(clock.root, "mcPart_1_Check");
+  show(clock.root, {"mcPart_1_Check", "cbMenu"});
+  for (int i = 0; i < 4; ++i) {
+    auto slot = find(clockPart, "mcTime_" + std::to_string(i));
+    slot->gotoFrame(i == 0 ? 2 : i == 1 ? 4 : 1, false);
+    find(slot, "mcHighlight")->setVisible(i == 2);
+  }
+  find(clockPart, "mcScoreboard")->gotoFrame(2, false);
+  find(clockPart, "mcScorebar")->setScaleX(0.4);
+  draw(clock, path("course-clock.png"), written);
   // The scenes go before the loop they joined.
   menu = {};
   act = {};
@@ -218,6 +231,7 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
   scene = {};
   room = {};
   way = {};
+  clock = {};
   Runtime::get().stop();
   return written;
 }

@@ -5,6 +5,7 @@
 
 #include "AnimationPartBuilder.h"
 #include "CheckPartBuilder.h"
+#include "ClockPartBuilder.h"
 #include "ComboPartBuilder.h"
 #include "DragPartBuilder.h"
 #include "Error.h"
@@ -30,6 +31,7 @@ const std::map<std::string, std::vector<std::string>>& PartBuilders::classes() {
       {"cMatching", {"Drag", "Animation"}},
       {"cMakeBook", {"Drag", "Animation"}},
       {"cHintInput", {"Check"}},
+      {"cHintFind_Time", {"Learn", "Check"}},
   };
   return k;
 }
@@ -70,6 +72,9 @@ PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds) {
   mBuilders["Drag"] = std::make_shared<DragPartBuilder>(vPictures, vSounds);
   mBuilders["Drag2"] = std::make_shared<MatchPartBuilder>(vPictures, vSounds);
   mClassBuilders[{"cHintInput", "Check"}] = std::make_shared<TypePartBuilder>(vPictures, vSounds);
+  auto clock = std::make_shared<ClockPartBuilder>(vPictures, vSounds);
+  mClassBuilders[{"cHintFind_Time", "Learn"}] = clock;
+  mClassBuilders[{"cHintFind_Time", "Check"}] = clock;
 }
 
 PartBuilder& PartBuilders::of(const std::string& vClass, const std::string& vType) const {
