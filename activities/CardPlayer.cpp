@@ -94,6 +94,9 @@ void CardPlayer::fPlayCardQuestion(const std::string& vSignal) {
   Handle clip = fCard().fGetChild("mcQuestion_" + mCurrQuestion);
   Scene::fShow(clip, true);
   mActivity.fPlay(clip, vSignal);
+  // The clip carries no sound: the card's spoken question plays beside it when the module has it.
+  const std::string said = mActivity.fSoundPrefix() + "Question_" + mCurrQuestion + ".mp3";
+  if (cSys::fGetSymbol(said)) cSys::fStartSound(&mActivity, "", said);
 }
 
 bool CardPlayer::fAsk() {

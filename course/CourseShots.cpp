@@ -212,7 +212,7 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
   find(progressPart, "mcScorebar")->setScaleX(2.0 / 4);
   draw(way, path("course-progress.png"), written);
   // The clock game half-way through a time: "02:" entered, the next card marked.
-  std::string clockId = CourseDescription::activityId(3, 12, 1);
+  std::string clockId = CourseDescription::activityId(6, 24, 1);
   Scene clock = load(mCourse, clockId + "/" + clockId);
   auto clockPart = find(clock.root, "mcPart_1_Check");
   show(clock.root, {"mcPart_1_Check", "cbMenu"});

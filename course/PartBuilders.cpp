@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "AnimationPartBuilder.h"
+#include "CardsPartBuilder.h"
 #include "CheckPartBuilder.h"
 #include "ClockPartBuilder.h"
 #include "ComboPartBuilder.h"
@@ -31,6 +32,7 @@ const std::map<std::string, std::vector<std::string>>& PartBuilders::classes() {
       {"cMatching", {"Drag", "Animation"}},
       {"cMakeBook", {"Drag", "Animation"}},
       {"cHintInput", {"Check"}},
+      {"cHintFind_Multiple", {"CheckMultiple"}},
       {"cHintFind_Time", {"Learn", "Check"}},
   };
   return k;
@@ -71,6 +73,7 @@ PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds) {
   mBuilders["CheckNoLimit"] = mBuilders["Check"];
   mBuilders["Drag"] = std::make_shared<DragPartBuilder>(vPictures, vSounds);
   mBuilders["Drag2"] = std::make_shared<MatchPartBuilder>(vPictures, vSounds);
+  mBuilders["CheckMultiple"] = std::make_shared<CardsPartBuilder>(vPictures, vSounds);
   mClassBuilders[{"cHintInput", "Check"}] = std::make_shared<TypePartBuilder>(vPictures, vSounds);
   auto clock = std::make_shared<ClockPartBuilder>(vPictures, vSounds);
   mClassBuilders[{"cHintFind_Time", "Learn"}] = clock;
