@@ -34,7 +34,9 @@ Json ActivityBuilder::messages(ModuleFile& m, const CourseActivity& a) {
   Json::Array kids = {ArtPieces::veil()};
   for (std::size_t n = 0; n < parts.size(); ++n) {
     int f = static_cast<int>(n) + 1;
-    labels.push_back(Json::Object{{"name", "Start_" + std::to_string(n)}, {"frame", f}});
+    labels.push_back(Json::Object{
+        {"name", mParts.of(a.kind->className, parts[n]).introLabel(parts[n], static_cast<int>(n))},
+        {"frame", f}});
     std::string banner = "Banner_" + std::to_string(n);
     Json::Array b = {Art::shape(Art::roundRect(0, 6, 700, 220, 40), Theme::Purple),
                      Art::shape(Art::roundRect(0, 0, 700, 220, 40), Theme::White),
@@ -94,6 +96,18 @@ Json ActivityBuilder::messages(ModuleFile& m, const CourseActivity& a) {
     r.push_back(Art::named(Art::at(Art::button(m, next), 362, 450), "pbNextActivity"));
     kids.push_back(Art::span(Art::named(Art::clipOnce(36, std::move(r)), "mcMessage"), f, f));
   }
+  if (std::string closing = mParts.of(a.kind->className, parts.back()).closingLabel();
+      !closing.empty()) {
+    // A game's last word before its result.
+    int f = ++frames;
+    labels.push_back(Json::Object{{"name", closing}, {"frame", f}});
+    m.symbol("Banner_" + closing) =
+        Art::clip(1, {Art::shape(Art::roundRect(0, 6, 700, 220, 40), Theme::Purple),
+                      Art::shape(Art::roundRect(0, 0, 700, 220, 40), Theme::White),
+                      Art::at(Art::text("What a game!", 640, 120, Title), 30, 50)});
+    Json msg = Art::clipOnce(36, Art::popIn("Banner_" + closing, 162, 260, 700, 220, 36));
+    kids.push_back(Art::span(Art::named(msg, "mcMessage"), f, f));
+  }
   Json clip = Art::clipOnce(frames, std::move(kids));
   clip["labels"] = labels;
   return Art::named(clip, "mcMessages");
@@ -152,7 +166,7 @@ ModuleFile ActivityBuilder::build(const CourseActivity& a) {
     CourseRandom::shuffle(p.words, random);
     if (std::size_t limit = builder.optionLimit(type); limit > 0)
       p.words.resize(std::min(limit, p.words.size()));
-    kids.push_back(Art::named(builder.build(p), "mcPart_" + std::to_string(n) + "_" + type));
+    kids.push_back(Art::named(builder.build(p), builder.clipName(type, static_cast<int>(n))));
     for (auto& c : builder.moduleChildren(m)) {
       bool known = std::any_of(shared.begin(), shared.end(), [&](const Json& vOther) {
         return vOther["name"].asString() == c["name"].asString();

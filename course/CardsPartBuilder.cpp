@@ -58,8 +58,9 @@ Json CardsPartBuilder::build(Context& p) {
       speaker.pictureSize = 44;
       const double sy = 160 + i * (CardSpeaker + 24);
       card.push_back(Art::named(Art::at(Art::button(m, speaker), 40, sy), "pbQuestion_" + w.key));
-      card.push_back(Art::at(
-          Art::text(std::to_string(i + 1), 40, 40, {30, Theme::Ink, true, "center"}), 0, sy + 28));
+      card.push_back(Art::at(Art::text(std::to_string(i + 1), 40, Art::lineHeight(30),
+                                       {30, Theme::Ink, true, "center"}),
+                             0, sy + (CardSpeaker - Art::lineHeight(30)) / 2));
       // While a question is heard its speaker glows in its place.
       Json::Array glow = {
           Art::shape(Art::roundRect(0, 0, CardSpeaker, CardSpeaker, 24), Theme::Gold),

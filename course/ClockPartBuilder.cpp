@@ -60,10 +60,10 @@ Json ClockPartBuilder::build(Context& p) {
     Json::Array frames = {Art::shape(Art::roundRect(0, 0, DigitW, DigitH, 22), Theme::White),
                           Art::outline(Art::roundRect(0, 0, DigitW, DigitH, 22), Theme::Mist, 4)};
     for (int d = 0; d <= 9; ++d)
-      frames.push_back(Art::span(
-          Art::at(Art::text(std::to_string(d), DigitW, DigitH, {110, Theme::Ink, true, "center"}),
-                  0, -8),
-          d + 2, d + 2));
+      frames.push_back(Art::span(Art::at(Art::text(std::to_string(d), DigitW, Art::lineHeight(86),
+                                                   {86, Theme::Ink, true, "center"}),
+                                         0, (DigitH - Art::lineHeight(86)) / 2),
+                                 d + 2, d + 2));
     Json::Array mark = {Art::shape(Art::roundRect(0, 0, DigitW - 20, 12, 6), Theme::Orange)};
     frames.push_back(
         Art::named(Art::at(Art::clip(1, std::move(mark)), 10, DigitH + 10), "mcHighlight"));
@@ -75,8 +75,9 @@ Json ClockPartBuilder::build(Context& p) {
     kids.push_back(Art::named(Art::at(std::move(slot), x, y), "mcTime_" + std::to_string(i)));
     x += DigitW + DigitGap;
     if (i == 1) {
-      kids.push_back(Art::at(Art::text(":", ColonW, DigitH, {100, Theme::Ink, true, "center"}),
-                             x - DigitGap / 2, y - 12));
+      kids.push_back(
+          Art::at(Art::text(":", ColonW, Art::lineHeight(80), {80, Theme::Ink, true, "center"}),
+                  x - DigitGap / 2, y + (DigitH - Art::lineHeight(80)) / 2 - 6));
       x += ColonW;
     }
   }

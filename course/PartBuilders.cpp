@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "AnimationPartBuilder.h"
+#include "BallPartBuilder.h"
 #include "CardsPartBuilder.h"
 #include "CheckPartBuilder.h"
 #include "ClockPartBuilder.h"
@@ -33,6 +34,8 @@ const std::map<std::string, std::vector<std::string>>& PartBuilders::classes() {
       {"cMakeBook", {"Drag", "Animation"}},
       {"cHintInput", {"Check"}},
       {"cHintFind_Multiple", {"CheckMultiple"}},
+      {"cHintFind_Basketball", {"Game"}},
+      {"cHintFind_Golf", {"Hole"}},
       {"cHintFind_Time", {"Learn", "Check"}},
   };
   return k;
@@ -73,6 +76,9 @@ PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds) {
   mBuilders["CheckNoLimit"] = mBuilders["Check"];
   mBuilders["Drag"] = std::make_shared<DragPartBuilder>(vPictures, vSounds);
   mBuilders["Drag2"] = std::make_shared<MatchPartBuilder>(vPictures, vSounds);
+  auto ball = std::make_shared<BallPartBuilder>(vPictures, vSounds);
+  mBuilders["Game"] = ball;
+  mBuilders["Hole"] = ball;
   mBuilders["CheckMultiple"] = std::make_shared<CardsPartBuilder>(vPictures, vSounds);
   mClassBuilders[{"cHintInput", "Check"}] = std::make_shared<TypePartBuilder>(vPictures, vSounds);
   auto clock = std::make_shared<ClockPartBuilder>(vPictures, vSounds);
