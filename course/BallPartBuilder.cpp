@@ -38,7 +38,7 @@ Json BallPartBuilder::build(Context& p) {
     const int at = static_cast<int>(random() % 3);
     key += Places[at];
     labels.push_back(Json::Object{{"name", "Question_" + std::to_string(i)}, {"frame", f}});
-    const std::string line = "Where is the " + right.text + "?";
+    const std::string line = "Find the " + right.text + ".";
     Json::Array q = {Art::shape(Art::roundRect(0, 0, 560, 70, 30), Theme::White),
                      Art::at(Art::text(line, 540, 70, {36, Theme::Ink, true, "center"}), 10, 0)};
     questionFrames.push_back(Art::span(
