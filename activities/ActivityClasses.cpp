@@ -4,8 +4,13 @@
 #include "cHintCatch.h"
 #include "cHintFind.h"
 #include "cHintFindMatch.h"
+#include "cHintFind_Basketball.h"
+#include "cHintFind_Golf.h"
+#include "cHintFind_Multiple.h"
 #include "cHintFind_NoScore.h"
+#include "cHintFind_Time.h"
 #include "cHintFind_TrueFalse.h"
+#include "cHintInput.h"
 #include "cHintMatch.h"
 #include "cHintMatch_RhymeIt.h"
 #include "cMakeBook.h"
@@ -28,6 +33,11 @@ const std::vector<ClassDefinition>& ActivityClasses::list() {
       ClassDefinition::of<cHintCatch>(),          // moving options caught by a click
       ClassDefinition::of<cMemory>(),             // pairs of cards against the clock
       ClassDefinition::of<cPlayRecord>(),         // a scene repeated into the microphone
+      ClassDefinition::of<cHintFind_Multiple>(),
+      ClassDefinition::of<cHintFind_Time>(),
+      ClassDefinition::of<cHintFind_Basketball>(),
+      ClassDefinition::of<cHintFind_Golf>(),
+      ClassDefinition::of<cHintInput>(),
   };
   // clang-format on
   return classes;

@@ -2,10 +2,8 @@
 // answer key in "tfAnswers", the common feedback sounds, then the answer shown.
 #include "TrueFalsePlayer.h"
 
-#include <charconv>
-
-#include "Characters.h"
 #include "Error.h"
+#include "LabelledQuestion.h"
 #include "Scene.h"
 #include "cArray.h"
 #include "cMovieClip.h"
@@ -40,17 +38,12 @@ bool TrueFalsePlayer::fSetUp() {
   cMovieClip& questions = fClip("mcQuestions");
   Scene::fShow(&fClip("mcOptions"), false);
   Scene::fShow(&questions, false);
-  mQuestionList.clear();
-  for (int i = 0; questions.fHasLabel("Question_" + std::to_string(i)); ++i)
-    mQuestionList.push_back(std::to_string(i));
+  mQuestionList = LabelledQuestion::fNumbers(questions);
   if (mQuestionList.empty())
     throw Error("cHintFind_TrueFalse.GoPart " + mPart.element()->name() +
                 " has no question to ask (no label Question_0 in mcQuestions)");
   cArray::fRandomize(mQuestionList);
-  // One answer per character as a reader counts them.
-  Characters key(mActivity.fPartClip().fGetChild("tfAnswers").element()->text());
-  mAnswerList.clear();
-  for (int i = 0; i < key.count(); ++i) mAnswerList.push_back(key.slice(i, i + 1));
+  mAnswerList = LabelledQuestion::fAnswerKey(mActivity.fPartClip().fGetChild("tfAnswers"));
   mActivity.fResetScoreboard();
   Scene::fShow(mPart, true);
   cSys::fDispatch(&mActivity, M::Signal_Done);
@@ -72,13 +65,7 @@ void TrueFalsePlayer::fGoQuestion() {
   cMovieClip& options = fClip("mcOptions");
   Scene::fShow(&questions, false);
   Scene::fShow(&options, false);
-  const std::string label = "Question_" + mActivity.fQuestion();
-  if (questions.pCurrentFrame() != questions.fGetLabelFrame(label) ||
-      options.pCurrentFrame() != options.fGetLabelFrame(label)) {
-    cSys::fStartPlayer(&mActivity, M::Signal_Delay, questions.pPeer(), label);
-    cSys::fStartPlayer(&mActivity, "", options.pPeer(), label);
-    return;
-  }
+  if (!LabelledQuestion::fMoveTo(&mActivity, questions, options, mActivity.fQuestion())) return;
   Scene::fStopAtFirstFrame(questions.fGetChild("mcQuestion"));
   Scene::fShow(&questions, true);
   for (const auto& option : options.fGetChildList(std::string("rbOption"))) {
@@ -115,12 +102,9 @@ bool TrueFalsePlayer::fClick(const Handle& vTarget) {
 }
 
 PartPlayer::Judgement TrueFalsePlayer::fJudge() {
-  // A question past the end of the key has no right answer.
-  const std::string& q = mActivity.fQuestion();
-  std::size_t i = 0;
-  std::from_chars(q.data(), q.data() + q.size(), i);
-  const bool right = i < mAnswerList.size() && mChoice == mAnswerList[i];
-  return right ? Judgement::Right : Judgement::Wrong;
+  return LabelledQuestion::fIsAnswer(mAnswerList, mActivity.fQuestion(), mChoice)
+             ? Judgement::Right
+             : Judgement::Wrong;
 }
 
 bool TrueFalsePlayer::fFeedback(const std::string& vState) {

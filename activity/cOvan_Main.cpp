@@ -706,6 +706,10 @@ void cOvan_Main::fResultEntry(const std::vector<std::string>& vCountedTypes, boo
   fResultEntryWithStars(vHasScore ? fActivityStars(vCountedTypes) : 0, vHasScore);
 }
 
+void cOvan_Main::fResultEntry(int vStars) {
+  fResultEntryWithStars(vStars, true);
+}
+
 void cOvan_Main::fResultEntryWithStars(int vStars, bool vHasScore) {
   mCompleted = true;
   pEnabled(false);

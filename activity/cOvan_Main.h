@@ -219,6 +219,9 @@ class cOvan_Main : public cModule, public Stateful {
   void fResultEntry(const std::vector<std::string>& vCountedTypes, bool vHasScore);
   // The result procedure for an activity that counts its stars itself (levels, not parts).
   void fResultEntryWithStars(int vStars, bool vHasScore);
+  // The same for a scored activity that counts its stars by a rule of its own (a game of
+  // questions without parts).
+  void fResultEntry(int vStars);
   // Scores a right answer of the current part out of vCount questions and fills its bar.
   void fScoreRightAnswer(std::size_t vCount);
 

@@ -34,15 +34,18 @@ Json ActivityBuilder::messages(ModuleFile& m, const CourseActivity& a) {
   Json::Array kids = {ArtPieces::veil()};
   for (std::size_t n = 0; n < parts.size(); ++n) {
     int f = static_cast<int>(n) + 1;
-    labels.push_back(Json::Object{{"name", "Start_" + std::to_string(n)}, {"frame", f}});
+    labels.push_back(Json::Object{
+        {"name", mParts.of(a.kind->className, parts[n]).introLabel(parts[n], static_cast<int>(n))},
+        {"frame", f}});
     std::string banner = "Banner_" + std::to_string(n);
-    Json::Array b = {
-        Art::shape(Art::roundRect(0, 6, 700, 220, 40), Theme::Purple),
-        Art::shape(Art::roundRect(0, 0, 700, 220, 40), Theme::White),
-        Art::at(Art::text("Part " + std::to_string(n + 1), 700, Art::lineHeight(30),
-                          {30, Theme::Purple, true, "center"}),
-                0, 28),
-        Art::at(Art::text(mParts.of(parts[n]).instruction(parts[n]), 640, 120, Title), 30, 88)};
+    Json::Array b = {Art::shape(Art::roundRect(0, 6, 700, 220, 40), Theme::Purple),
+                     Art::shape(Art::roundRect(0, 0, 700, 220, 40), Theme::White),
+                     Art::at(Art::text("Part " + std::to_string(n + 1), 700, Art::lineHeight(30),
+                                       {30, Theme::Purple, true, "center"}),
+                             0, 28),
+                     Art::at(Art::text(mParts.of(a.kind->className, parts[n]).instruction(parts[n]),
+                                       640, 120, Title),
+                             30, 88)};
     m.symbol(banner) = Art::clip(1, std::move(b));
     Json msg = Art::clipOnce(36, Art::popIn(banner, 162, 260, 700, 220, 36));
     kids.push_back(Art::span(Art::named(msg, "mcMessage"), f, f));
@@ -107,6 +110,18 @@ Json ActivityBuilder::messages(ModuleFile& m, const CourseActivity& a) {
     }
     kids.push_back(Art::span(Art::named(Art::clipOnce(36, std::move(shown)), "mcMessage"), f, f));
   }
+  if (std::string closing = mParts.of(a.kind->className, parts.back()).closingLabel();
+      !closing.empty()) {
+    // A game's last word before its result.
+    int f = ++frames;
+    labels.push_back(Json::Object{{"name", closing}, {"frame", f}});
+    m.symbol("Banner_" + closing) =
+        Art::clip(1, {Art::shape(Art::roundRect(0, 6, 700, 220, 40), Theme::Purple),
+                      Art::shape(Art::roundRect(0, 0, 700, 220, 40), Theme::White),
+                      Art::at(Art::text("What a game!", 640, 120, Title), 30, 50)});
+    Json msg = Art::clipOnce(36, Art::popIn("Banner_" + closing, 162, 260, 700, 220, 36));
+    kids.push_back(Art::span(Art::named(msg, "mcMessage"), f, f));
+  }
   Json clip = Art::clipOnce(frames, std::move(kids));
   clip["labels"] = labels;
   return Art::named(clip, "mcMessages");
@@ -160,7 +175,7 @@ ModuleFile ActivityBuilder::build(const CourseActivity& a) {
   Json::Array shared;
   for (std::size_t n = 0; n < a.kind->parts.size(); ++n) {
     const std::string& type = a.kind->parts[n];
-    PartBuilder& builder = mParts.of(type);
+    PartBuilder& builder = mParts.of(a.kind->className, type);
     PartBuilder::Context p{&m, &a, type, static_cast<int>(n), u.words};
     CourseRandom::shuffle(p.words, random);
     if (std::size_t limit = builder.optionLimit(type); limit > 0)

@@ -261,6 +261,41 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
   find(progressPart, "mcScoreboard")->gotoFrame(2, false);
   find(progressPart, "mcScorebar")->setScaleX(2.0 / 4);
   draw(way, path("course-progress.png"), written);
+  // The clock game half-way through a time: "02:" entered, the next card marked.
+  std::string clockId = CourseDescription::activityId(6, 24, 1);
+  Scene clock = load(mCourse, clockId + "/" + clockId);
+  auto clockPart = find(clock.root, "mcPart_1_Check");
+  show(clock.root, {"mcPart_1_Check", "cbMenu"});
+  for (int i = 0; i < 4; ++i) {
+    auto slot = find(clockPart, "mcTime_" + std::to_string(i));
+    slot->gotoFrame(i == 0 ? 2 : i == 1 ? 4 : 1, false);
+    find(slot, "mcHighlight")->setVisible(i == 2);
+  }
+  find(clockPart, "mcScoreboard")->gotoFrame(2, false);
+  find(clockPart, "mcScorebar")->setScaleX(0.4);
+  draw(clock, path("course-clock.png"), written);
+  // A golf hole: the second question asked, the ball on its way to the hole.
+  std::string golfId = CourseDescription::activityId(6, 22, 3);
+  Scene golf = load(mCourse, golfId + "/" + golfId);
+  auto hole = find(golf.root, "mcLevel_0");
+  show(golf.root, {"mcLevel_0", "cbMenu"});
+  for (const char* name : {"mcQuestions", "mcOptions"}) {
+    auto labelled = find(hole, name);
+    labelled->gotoFrame(frameOf(labelled, "Question_1"), false);
+  }
+  for (const char* name : {"mcCorrect", "mcAnswer"})
+    find(hole, std::string("mcOptions/") + name)->setVisible(false);
+  for (int i = 0; i < hole->numChildren(); ++i) {
+    auto c = hole->childAt(i);
+    if (c->name() == "mcCorrect_b")
+      c->setVisible(true), c->gotoFrame(14, false);
+    else if (c->name().rfind("mcCorrect_", 0) == 0 || c->name().rfind("mcWrong_", 0) == 0 ||
+             c->name().rfind("mcTryAgain_", 0) == 0)
+      c->setVisible(false);
+  }
+  find(hole, "mcScoreboard")->gotoFrame(2, false);
+  find(hole, "mcScorebar")->setScaleX(0.4);
+  draw(golf, path("course-golf.png"), written);
   // The scenes go before the loop they joined.
   menu = {};
   act = {};
@@ -268,6 +303,8 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
   scene = {};
   room = {};
   way = {};
+  clock = {};
+  golf = {};
   Runtime::get().stop();
   return written;
 }

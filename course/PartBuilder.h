@@ -35,11 +35,21 @@ class PartBuilder {
   virtual std::size_t optionLimit(const std::string&) const { return 0; }
   // The name of the part's clip in the module: "mcPart_<n>_<type>" as a rule.
   virtual std::string childName(const Context& vPart) const {
-    return "mcPart_" + std::to_string(vPart.index) + "_" + vPart.type;
+    return clipName(vPart.type, vPart.index);
   }
   // The module's own children that parts of this type need ("pbSkip"), drawn over the parts;
   // the module takes each name once.
   virtual Json::Array moduleChildren(ModuleFile&) { return {}; }
+  // The name of the clip a part becomes; a game of questions without parts names its own.
+  virtual std::string clipName(const std::string& vType, int vIndex) const {
+    return "mcPart_" + std::to_string(vIndex) + "_" + vType;
+  }
+  // The label of "mcMessages" whose message introduces the part.
+  virtual std::string introLabel(const std::string&, int vIndex) const {
+    return "Start_" + std::to_string(vIndex);
+  }
+  // The label of a message the class plays after its last question ("Summary"), or none.
+  virtual std::string closingLabel() const { return ""; }
 
  protected:
   // The word's picture as the bitmap symbol "Picture_<key>" of Theme::PictureSize.

@@ -4,8 +4,11 @@
 #include <algorithm>
 
 #include "AnimationPartBuilder.h"
+#include "BallPartBuilder.h"
+#include "CardsPartBuilder.h"
 #include "CatchPartBuilder.h"
 #include "CheckPartBuilder.h"
+#include "ClockPartBuilder.h"
 #include "ComboPartBuilder.h"
 #include "DragPartBuilder.h"
 #include "Error.h"
@@ -19,6 +22,7 @@
 #include "RhymeLevelBuilder.h"
 #include "ScenePartBuilder.h"
 #include "TwoTurnPartBuilder.h"
+#include "TypePartBuilder.h"
 #include "VideoPartBuilder.h"
 #include "YesNoPartBuilder.h"
 
@@ -38,6 +42,11 @@ const std::map<std::string, std::vector<std::string>>& PartBuilders::classes() {
       {"cHintCatch", {"Catch", "Catch2", "CatchFree"}},
       {"cMemory", {"Memory"}},
       {"cPlayRecord", {"Record"}},
+      {"cHintInput", {"Check"}},
+      {"cHintFind_Multiple", {"CheckMultiple"}},
+      {"cHintFind_Basketball", {"Game"}},
+      {"cHintFind_Golf", {"Hole"}},
+      {"cHintFind_Time", {"Learn", "Check"}},
   };
   return k;
 }
@@ -87,6 +96,19 @@ PartBuilders::PartBuilders(PictureMaker& vPictures, SoundMaker& vSounds, VideoMa
   mBuilders["CatchFree"] = catching;
   mBuilders["Memory"] = std::make_shared<MemoryPartBuilder>(vPictures, vSounds);
   mBuilders["Record"] = std::make_shared<RecordPartBuilder>(vPictures, vSounds);
+  auto ball = std::make_shared<BallPartBuilder>(vPictures, vSounds);
+  mBuilders["Game"] = ball;
+  mBuilders["Hole"] = ball;
+  mBuilders["CheckMultiple"] = std::make_shared<CardsPartBuilder>(vPictures, vSounds);
+  mClassBuilders[{"cHintInput", "Check"}] = std::make_shared<TypePartBuilder>(vPictures, vSounds);
+  auto clock = std::make_shared<ClockPartBuilder>(vPictures, vSounds);
+  mClassBuilders[{"cHintFind_Time", "Learn"}] = clock;
+  mClassBuilders[{"cHintFind_Time", "Check"}] = clock;
+}
+
+PartBuilder& PartBuilders::of(const std::string& vClass, const std::string& vType) const {
+  auto own = mClassBuilders.find({vClass, vType});
+  return own == mClassBuilders.end() ? of(vType) : *own->second;
 }
 
 PartBuilder& PartBuilders::of(const std::string& vType) const {

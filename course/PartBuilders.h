@@ -25,7 +25,11 @@ class PartBuilders {
 
   // The builder of vType; an Error when there is none.
   PartBuilder& of(const std::string& vType) const;
+  // The builder of vType in modules of vClass: the class's own where a class draws a type
+  // unlike the others ("Check" typed on a keypad, or asked on a clock), else the type's.
+  PartBuilder& of(const std::string& vClass, const std::string& vType) const;
 
  private:
   std::map<std::string, std::shared_ptr<PartBuilder>> mBuilders;
+  std::map<std::pair<std::string, std::string>, std::shared_ptr<PartBuilder>> mClassBuilders;
 };

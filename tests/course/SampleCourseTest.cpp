@@ -572,6 +572,99 @@ void checkDragPart(const Symbol& p, const std::string& vClass, const std::string
     EXPECT_TRUE(child(p, "mcScoreboard"));
 }
 
+// The quiz games' parts and game clips: typed answers with their keypad, the clock with its
+// digit cards, number pad and spoken times, the question cards, and the ball games' questions
+// at labels with a throw for every option.
+void checkQuizPart(const Symbol& p, const std::string& vClass, const std::string& type,
+                   const std::string& vName, int vIndex, std::vector<std::string>& sounds) {
+  const std::string base = type + "_" + std::to_string(vIndex) + "_";
+  if (type != "Learn") {
+    EXPECT_TRUE(child(p, "mcScoreboard")) << vName;
+  }
+  auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  if (vClass == "cHintInput") {
+    auto questions = withPrefix(p, "mcQuestion_");
+    ASSERT_GE(questions.size(), 3u);
+    EXPECT_TRUE(child(p, "tfInput"));
+    for (const char* k : {"pbInput_Clear", "pbInput_Enter"}) EXPECT_TRUE(child(p, k)) << k;
+    for (const auto* q : questions) {
+      const std::string key = q->name.substr(11);
+      EXPECT_LE(key.size(), 4u) << key;
+      for (const char* f : {"mcCorrect_", "mcWrong_"}) EXPECT_TRUE(child(p, f + key)) << key;
+      for (char c : key) EXPECT_TRUE(child(p, "pbInput_" + std::string(1, c))) << key;
+      sounds.push_back(base + "Question_" + key + ".mp3");
+    }
+  } else if (vClass == "cHintFind_Time") {
+    for (int i = 0; i < 4; ++i) {
+      const Placement* slot = child(p, "mcTime_" + std::to_string(i));
+      ASSERT_TRUE(slot) << i;
+      EXPECT_EQ(labelFrame(*slot->symbol, "Blank"), 1);
+      for (int d = 0; d <= 9; ++d)
+        EXPECT_GT(labelFrame(*slot->symbol, "Time_" + std::to_string(d)), 1) << d;
+      EXPECT_TRUE(child(*slot->symbol, "mcHighlight"));
+    }
+    for (int d = 0; d <= 9; ++d) EXPECT_TRUE(child(p, "pbOption_" + std::to_string(d))) << d;
+    if (type == "Learn") {
+      EXPECT_TRUE(child(p, "pbPart_" + std::to_string(vIndex + 1)));
+      for (int h = 1; h <= 12; ++h) {
+        sounds.push_back("Hour_" + two(h) + "_0.mp3");
+        sounds.push_back("Hour_" + two(h) + ".mp3");
+      }
+      for (int m = 1; m <= 59; ++m) sounds.push_back("Minute_" + two(m) + ".mp3");
+    } else {
+      auto questions = withPrefix(p, "mcQuestion_");
+      ASSERT_GE(questions.size(), 3u);
+      for (const auto* q : questions) {
+        const std::string time = q->name.substr(11);
+        ASSERT_EQ(time.size(), 4u) << time;
+        const int hh = std::stoi(time.substr(0, 2)), mm = std::stoi(time.substr(2));
+        EXPECT_TRUE(hh >= 1 && hh <= 12 && mm <= 59) << time;
+        sounds.push_back(base + "Question_" + time + ".mp3");
+      }
+    }
+  } else if (vClass == "cHintFind_Multiple") {
+    auto cards = withPrefix(p, "mcQuestion");
+    ASSERT_GE(cards.size(), 1u);
+    for (const auto* card : cards) {
+      const Placement* picture = child(*card->symbol, "mcPicture");
+      ASSERT_TRUE(picture) << card->name;
+      auto buttons = withPrefix(*card->symbol, "pbQuestion_");
+      ASSERT_GE(buttons.size(), 2u) << card->name;
+      for (const auto* b : buttons) {
+        const std::string x = b->name.substr(11);
+        EXPECT_TRUE(child(*card->symbol, "mcQuestion_" + x)) << x;
+        for (const char* f : {"pbOption_", "mcCorrect_", "mcWrong_"})
+          EXPECT_TRUE(child(*picture->symbol, f + x)) << f << x;
+        sounds.push_back(base + "Question_" + x + ".mp3");
+      }
+    }
+  } else {
+    const Placement* questions = child(p, "mcQuestions");
+    const Placement* options = child(p, "mcOptions");
+    const Placement* answers = child(p, "tfAnswers");
+    ASSERT_TRUE(questions && options && answers);
+    const std::string& key = answers->symbol->text;
+    ASSERT_GE(key.size(), 3u);
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      const std::string label = "Question_" + std::to_string(i);
+      const int f = labelFrame(*questions->symbol, label);
+      ASSERT_GT(f, 0) << label;
+      EXPECT_TRUE(child(*questions->symbol, "mcQuestion", f)) << label;
+      const int g = labelFrame(*options->symbol, label);
+      ASSERT_GT(g, 0) << label;
+      EXPECT_TRUE(child(*options->symbol, "rbOption_" + key.substr(i, 1), g)) << label;
+      for (const char* c : {"mcAnswer", "mcCorrect"})
+        EXPECT_TRUE(child(*options->symbol, c, g)) << c << label;
+      sounds.push_back(vName + "_Question_" + std::to_string(i) + ".mp3");
+    }
+    for (const auto* o : withPrefix(*options->symbol, "rbOption_")) {
+      const std::string x = o->name.substr(9);
+      for (const char* c : {"mcCorrect_", "mcWrong_", "mcTryAgain_"})
+        EXPECT_TRUE(child(p, c + x)) << c << x;
+    }
+  }
+}
+
 // What the find activity and the engine look up in one activity module.
 void checkActivity(const CourseActivity& vActivity, bool vProbe) {
   SCOPED_TRACE(vActivity.id);
@@ -589,15 +682,23 @@ void checkActivity(const CourseActivity& vActivity, bool vProbe) {
     checkMovingActivity(*m, vActivity);
     return;
   }
-  ASSERT_EQ(withPrefix(root, "mcPart_").size(), parts.size());
+  const bool golf = cls == "cHintFind_Golf", ball = golf || cls == "cHintFind_Basketball";
+  const bool quiz =
+      ball || cls == "cHintInput" || cls == "cHintFind_Time" || cls == "cHintFind_Multiple";
+  // The ball games have no parts: a game clip, or a clip per hole.
+  ASSERT_EQ(withPrefix(root, ball ? (golf ? "mcLevel_" : "mcGame") : "mcPart_").size(),
+            parts.size());
   std::vector<std::string> sounds;
   for (std::size_t n = 0; n < parts.size(); ++n) {
     const std::string& type = parts[n];
-    std::string name = "mcPart_" + std::to_string(n) + "_" + type;
+    std::string name = ball ? (golf ? "mcLevel_" + std::to_string(n) : "mcGame")
+                            : "mcPart_" + std::to_string(n) + "_" + type;
     const Placement* part = child(root, name);
     ASSERT_TRUE(part) << name;
     const Symbol& p = *part->symbol;
-    if (type == "Learn") {
+    if (quiz) {
+      checkQuizPart(p, cls, type, name, static_cast<int>(n), sounds);
+    } else if (type == "Learn") {
       checkLearnPage(p, static_cast<int>(n), parts.size(), sounds);
     } else if (type == "Animation") {
       const Placement* scene = child(p, "mcAnimation");
@@ -631,7 +732,8 @@ void checkActivity(const CourseActivity& vActivity, bool vProbe) {
       checkLaterPart(p, type, static_cast<int>(n), parts.size(), sounds);
     }
     const Symbol& messages = at(*m, "mcMessages");
-    int start = labelFrame(messages, "Start_" + std::to_string(n));
+    int start = labelFrame(messages, ball ? (golf ? "Level_" + std::to_string(n) : "Start")
+                                          : "Start_" + std::to_string(n));
     ASSERT_GT(start, 0);
     EXPECT_TRUE(child(messages, "mcMessage", start));
   }
@@ -645,6 +747,9 @@ void checkActivity(const CourseActivity& vActivity, bool vProbe) {
   }
   if (vActivity.kind->className == "cMatching" || vActivity.kind->className == "cMakeBook") {
     EXPECT_GT(labelFrame(messages, "Result"), 0);
+  }
+  if (ball) {
+    EXPECT_GT(labelFrame(messages, "Summary"), 0);
   }
   sounds.insert(sounds.end(), {"FB_Correct.mp3", "FB_Wrong.mp3", "FB_TryAgain.mp3"});
   SoundProbe probe;
@@ -1101,6 +1206,8 @@ TEST_F(SampleCourse, FindQuestionsShowTheirWordsAndASpeakerClearOfTheOptions) {
                                        "CheckWithCombo"};
   int banners = 0;
   for (const auto& a : course().activities()) {
+    // The typed answers and the clock game draw their "Check" parts their own way.
+    if (a.kind->className == "cHintInput" || a.kind->className == "cHintFind_Time") continue;
     auto m = load(a.id + "/" + a.id);
     for (const auto& part : at(*m, "").children) {
       const std::string& name = part.name;
