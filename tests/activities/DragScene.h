@@ -12,6 +12,7 @@
 
 #include "Json.h"
 #include "Runtime.h"
+#include "SceneProbe.h"
 #include "TestDriver.h"
 #include "cControls.h"
 #include "cHintFindMatch.h"
@@ -83,20 +84,10 @@ class DragScene : public ::testing::Test {
   cOvan_Main* activity() { return dynamic_cast<cOvan_Main*>(d.runtime().topModule()); }
 
   ::testing::AssertionResult reach(const std::string& vState, double vMaxMs = 10000) {
-    for (double t = 0; t <= vMaxMs; ++t) {
-      if (activity() && activity()->pState() == vState) return ::testing::AssertionSuccess();
-      d.advance(1);
-    }
-    return ::testing::AssertionFailure()
-           << "still in " << (activity() ? activity()->pState() : "no activity") << " after "
-           << vMaxMs << " ms, not in " << vState;
+    return SceneProbe::reach(d, vState, vMaxMs);
   }
 
-  bool shown(const std::string& vPath) {
-    for (Element* e = d.find(vPath).get(); e; e = e->parent())
-      if (!e->visible()) return false;
-    return true;
-  }
+  bool shown(const std::string& vPath) { return SceneProbe::shown(d, vPath); }
   Point centre(const std::string& vPath) { return d.centerOf(d.find(vPath)); }
   Point origin(const std::string& vPath) { return d.find(vPath)->localToGlobal({0, 0}); }
 

@@ -10,6 +10,7 @@
 
 #include "Error.h"
 #include "FindScene.h"
+#include "SceneProbe.h"
 #include "cHintFind_NoScore.h"
 #include "cHintFind_TrueFalse.h"
 
@@ -34,13 +35,7 @@ class FindParts : public FindScene {
   std::string q() { return running()->fQuestion(); }
 
   ::testing::AssertionResult reach(const std::string& vState, double vMaxMs = 10000) {
-    for (double t = 0; t <= vMaxMs; ++t) {
-      if (running() && running()->pState() == vState) return ::testing::AssertionSuccess();
-      d.advance(1);
-    }
-    return ::testing::AssertionFailure()
-           << "still in " << (running() ? running()->pState() : "no activity") << " after "
-           << vMaxMs << " ms, not in " << vState;
+    return SceneProbe::reach(d, vState, vMaxMs);
   }
   // The next question asked, or the result.
   ::testing::AssertionResult next(const std::string& vAsking = "PlayQuestion") {

@@ -14,6 +14,7 @@
 #include "ActivityExchange.h"
 #include "Json.h"
 #include "Runtime.h"
+#include "SceneProbe.h"
 #include "TestDriver.h"
 #include "cButton.h"
 #include "cControls.h"
@@ -119,21 +120,11 @@ class FindScene : public ::testing::Test {
 
   // Lets time pass a millisecond at a time until the activity is in vState.
   ::testing::AssertionResult reach(const std::string& vState, double vMaxMs = 10000) {
-    for (double t = 0; t <= vMaxMs; ++t) {
-      if (activity() && activity()->pState() == vState) return ::testing::AssertionSuccess();
-      d.advance(1);
-    }
-    return ::testing::AssertionFailure()
-           << "still in " << (activity() ? activity()->pState() : "no activity") << " after "
-           << vMaxMs << " ms, not in " << vState;
+    return SceneProbe::reach(d, vState, vMaxMs);
   }
 
   // Whether the element at vPath and all its ancestors are visible.
-  bool shown(const std::string& vPath) {
-    for (Element* e = d.find(vPath).get(); e; e = e->parent())
-      if (!e->visible()) return false;
-    return true;
-  }
+  bool shown(const std::string& vPath) { return SceneProbe::shown(d, vPath); }
   int frame(const std::string& vPath) { return d.find(vPath)->currentFrame(); }
   bool selected(const std::string& vPath) {
     return dynamic_cast<cButton*>(cSys::fGetObject(d.find(vPath).get()))->pSelected();

@@ -13,6 +13,7 @@
 #include "ActivityClasses.h"
 #include "FindScene.h"
 #include "Json.h"
+#include "SceneProbe.h"
 #include "TestDriver.h"
 #include "cControls.h"
 #include "cOvan_Main.h"
@@ -71,20 +72,10 @@ class MovingScene : public ::testing::Test {
   }
 
   ::testing::AssertionResult reach(const std::string& vState, double vMaxMs = 20000) {
-    for (double t = 0; t <= vMaxMs; ++t) {
-      if (activity() && activity()->pState() == vState) return ::testing::AssertionSuccess();
-      d.advance(1);
-    }
-    return ::testing::AssertionFailure()
-           << "still in " << (activity() ? activity()->pState() : "no activity") << " after "
-           << vMaxMs << " ms, not in " << vState;
+    return SceneProbe::reach(d, vState, vMaxMs);
   }
 
-  bool shown(const std::string& vPath) {
-    for (Element* e = d.find(vPath).get(); e; e = e->parent())
-      if (!e->visible()) return false;
-    return true;
-  }
+  bool shown(const std::string& vPath) { return SceneProbe::shown(d, vPath); }
   bool enabled(const std::string& vPath) {
     auto* wrapper = dynamic_cast<cDisplayObject*>(cSys::fGetObject(d.find(vPath).get()));
     return wrapper && wrapper->pEnabled();

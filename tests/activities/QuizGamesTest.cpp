@@ -7,6 +7,7 @@
 
 #include "Error.h"
 #include "FindScene.h"
+#include "SceneProbe.h"
 #include "cHintFind_Basketball.h"
 #include "cHintFind_Golf.h"
 #include "cHintFind_Multiple.h"
@@ -40,13 +41,7 @@ class Quiz : public FindScene {
   std::string q() { return running()->fQuestion(); }
 
   ::testing::AssertionResult reach(const std::string& vState, double vMaxMs = 10000) {
-    for (double t = 0; t <= vMaxMs; ++t) {
-      if (running() && running()->pState() == vState) return ::testing::AssertionSuccess();
-      d.advance(1);
-    }
-    return ::testing::AssertionFailure()
-           << "still in " << (running() ? running()->pState() : "no activity") << " after "
-           << vMaxMs << " ms, not in " << vState;
+    return SceneProbe::reach(d, vState, vMaxMs);
   }
   bool enabled(const std::string& vPath) {
     return dynamic_cast<cDisplayObject*>(cSys::fGetObject(d.find(vPath).get()))->pEnabled();

@@ -5,6 +5,7 @@
 #include "FindCheckPlayer.h"
 #include "FindScene.h"
 #include "Scene.h"
+#include "SceneProbe.h"
 
 namespace {
 
@@ -84,9 +85,7 @@ class Sibling : public FindScene {
   }
   cOvan_Main* running() { return dynamic_cast<cTapUntilFound*>(d.runtime().topModule()); }
   ::testing::AssertionResult reach(const std::string& vState) {
-    for (int t = 0; t <= 10000; ++t, d.advance(1))
-      if (running() && running()->pState() == vState) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "not in " << vState;
+    return SceneProbe::reach(d, vState, 10000);
   }
 };
 
