@@ -124,10 +124,7 @@ bool FindListenPlayer::fSignal(cObject* vTarget, const std::string& vSignal, con
 }
 
 bool FindListenPlayer::fClick(const Handle& vTarget) {
-  if (!vTarget || cString::fPrefix(vTarget.element()->name()) != "rbOption") return false;
-  mChoice = Scene::fSuffix(vTarget);
-  mActivity.pState(Find::State_Evaluate);
-  return true;
+  return fChoose(vTarget, "rbOption");
 }
 
 PartPlayer::Judgement FindListenPlayer::fJudge() {

@@ -43,10 +43,7 @@ bool FindNoLimitPlayer::fSetUp() {
 }
 
 bool FindNoLimitPlayer::fClick(const Handle& vTarget) {
-  if (!vTarget || cString::fPrefix(vTarget.element()->name()) != "rbOption") return false;
-  mChoice = Scene::fSuffix(vTarget);
-  mActivity.pState(M::State_Evaluate);
-  return true;
+  return fChoose(vTarget, "rbOption");
 }
 
 bool FindNoLimitPlayer::fSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) {

@@ -81,10 +81,7 @@ bool FindProgressPlayer::fSignal(cObject* vTarget, const std::string& vSignal, c
 }
 
 bool FindProgressPlayer::fClick(const Handle& vTarget) {
-  if (!vTarget || cString::fPrefix(vTarget.element()->name()) != "pbOption") return false;
-  mChoice = Scene::fSuffix(vTarget);
-  mActivity.pState(Find::State_Evaluate);
-  return true;
+  return fChoose(vTarget, "pbOption");
 }
 
 PartPlayer::Judgement FindProgressPlayer::fJudge() {

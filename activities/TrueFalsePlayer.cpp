@@ -95,10 +95,7 @@ bool TrueFalsePlayer::fSignal(cObject* vTarget, const std::string& vSignal, cons
 }
 
 bool TrueFalsePlayer::fClick(const Handle& vTarget) {
-  if (!vTarget || cString::fPrefix(vTarget.element()->name()) != "rbOption") return false;
-  mChoice = Scene::fSuffix(vTarget);
-  mActivity.pState(M::State_Evaluate);
-  return true;
+  return fChoose(vTarget, "rbOption");
 }
 
 PartPlayer::Judgement TrueFalsePlayer::fJudge() {

@@ -1,7 +1,9 @@
 // A part player's view of its activity.
 #include "PartPlayer.h"
 
+#include "Scene.h"
 #include "cOvan_Main.h"
+#include "cString.h"
 
 PartPlayer::PartPlayer(cOvan_Main& vActivity)
     : mActivity(vActivity),
@@ -20,6 +22,13 @@ PartPlayer::PartPlayer(cOvan_Main& vActivity)
 
 std::size_t PartPlayer::fQuestionCount() const {
   return mQuestionList.size();
+}
+
+bool PartPlayer::fChoose(const Handle& vTarget, const std::string& vPrefix) {
+  if (!vTarget || cString::fPrefix(vTarget.element()->name()) != vPrefix) return false;
+  mChoice = Scene::fSuffix(vTarget);
+  mActivity.pState(cOvan_Main::State_Evaluate);
+  return true;
 }
 
 void PartPlayer::fSayQuestion(const std::string& vWhat) const {

@@ -62,6 +62,9 @@ class PartPlayer {
   // A question clip carries no sound of its own: the part's spoken question
   // "<Type>_<n>_<vWhat>_<q>.mp3" plays beside it when the module holds one, with no end signal.
   void fSayQuestion(const std::string& vWhat = "Question") const;
+  // A click on an option whose name begins with vPrefix: its suffix is the choice, and the
+  // answer is judged. False for any other click.
+  bool fChoose(const Handle& vTarget, const std::string& vPrefix);
 
   // The activity's fields under their own names, for the players of its parts.
   cOvan_Main& mActivity;
