@@ -250,8 +250,8 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
   // The turtle two stones along its way home, the third question asked.
   std::string pathId = CourseDescription::activityId(9, 33, 3);
   Scene way = load(mCourse, pathId + "/" + pathId);
-  auto progressPart = find(way.root, "mcPart_0_CheckWithProgress");
-  show(way.root, {"mcPart_0_CheckWithProgress", "cbMenu"});
+  auto progressPart = find(way.root, "mcPart_1_CheckWithProgress");
+  show(way.root, {"mcPart_1_CheckWithProgress", "cbMenu"});
   auto questions = find(progressPart, "mcQuestions");
   questions->gotoFrame(frameOf(questions, "Question_2"), false);
   for (const char* name : {"mcCorrect", "mcWrong", "mcTryAgain"})
