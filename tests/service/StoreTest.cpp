@@ -354,7 +354,7 @@ TEST_P(StoreTest, ADatabaseOfTheFirstSchemaIsBroughtUpToDate) {
   EXPECT_EQ(guidsAndStars(*store().parentWithResults(5, 6)->results),
             (std::vector<std::string>{"A2", "B3"}));
   auto version = connect()->query("SELECT value FROM meta WHERE key = $1", {std::string("schema")});
-  EXPECT_EQ(version.at(0)[0], "2");
+  EXPECT_EQ(version.at(0)[0], "3");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, testing::Values("sqlite", "postgres"),
