@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <unordered_map>
+#include <vector>
 
 extern const char* const kParentStyle;
 

@@ -39,7 +39,8 @@ class ParentPages {
   HttpAnswer childPage(const Visit& vVisit, std::string_view vId);
   HttpAnswer notFound(const Visit& vVisit);
 
-  // The page around a body, with the headers every page carries.
+  // The page around a body, with the headers every page carries; vTitle and vBody are HTML,
+  // escaped already.
   HttpAnswer page(int vStatus, const std::string& vTitle, const std::string& vBody,
                   const Visit& vVisit) const;
   HttpAnswer redirect(const std::string& vTo) const;
