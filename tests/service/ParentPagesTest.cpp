@@ -353,6 +353,58 @@ TEST_P(ParentPagesTest, ANewPasswordEndsTheSessions) {
   EXPECT_EQ(v.signIn("pj@example.org", "password2")->status, 303);
 }
 
+TEST_P(ParentPagesTest, ATemporaryPasswordOpensNoPageAndTheRealOneDropsIt) {
+  ServiceClient client = newClient();
+  family(client, "pk@example.org");
+  newClient().call("ForgetPassword", {{"email", "pk@example.org"}});
+  std::smatch m;
+  std::string temporary;
+  for (const auto& mail : service().mails())
+    if (std::regex_search(mail, m, std::regex("password is: ([a-z0-9]+)"))) temporary = m[1];
+  ASSERT_FALSE(temporary.empty());
+  Visitor v = visitor();
+  auto refused = v.signIn("pk@example.org", temporary);
+  EXPECT_EQ(refused->status, 200);
+  EXPECT_TRUE(has(refused, "This is a temporary password"));
+  EXPECT_EQ(v.cookies.count("ovan_session"), 0u);
+  // The parent remembered the password after all: as with SignIn, the reset is dropped.
+  EXPECT_EQ(v.signIn("pk@example.org", "password1")->status, 303);
+  EXPECT_EQ(newClient().signIn("pk@example.org", temporary)["result"]["error_code"], 3);
+}
+
+TEST_P(ParentPagesTest, OtherAddressesAndMethodsAnswerAsPagesDo) {
+  struct Case {
+    const char* method;
+    const char* path;
+    int status;
+  };
+  const Case cases[] = {
+      {"GET", "/parents", 303},         {"GET", "/parents/nothing", 404},
+      {"POST", "/parents/", 404},       {"GET", "/parents/signin", 404},
+      {"GET", "/parents/signout", 404}, {"POST", "/parents/style.css", 404},
+      {"GET", "/parents/child/1", 303}, {"GET", "/parents/%2e%2e/webService", 404},
+      {"HEAD", "/parents/", 200},       {"GET", "/parentsx", 404},
+  };
+  httplib::Client http("127.0.0.1", service().port());
+  for (const auto& c : cases) {
+    httplib::Request request;
+    request.method = c.method;
+    request.path = c.path;
+    auto r = http.send(request);
+    ASSERT_TRUE(r) << c.method << " " << c.path;
+    EXPECT_EQ(r->status, c.status) << c.method << " " << c.path;
+    if (c.status == 404 && std::string_view(c.path) != "/parentsx") {
+      EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store") << c.path;
+    }
+  }
+  // A form over the body limit is refused before it is read.
+  httplib::Client big("127.0.0.1", service().port());
+  auto r = big.Post("/parents/signin", std::string(2 * 1024 * 1024, 'a'),
+                    "application/x-www-form-urlencoded");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 413);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ParentPagesTest, testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
