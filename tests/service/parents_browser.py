@@ -105,6 +105,7 @@ def browser(width, height):
     for flag in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
                  "--window-size=%d,%d" % (width, height), "--hide-scrollbars"):
         options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Driver(shutil.which("chromedriver")), options=options)
 
 
@@ -176,6 +177,12 @@ def run(service, screenshots):
         check(driver.find_elements(By.CSS_SELECTOR, "[aria-label='3 of 3 stars']"),
               "no activity shows three stars")
         page = driver.current_url
+        # The stylesheet is the pages' own, so the policy lets it in, and nothing was refused.
+        bar = driver.find_element(By.CSS_SELECTOR, ".bar").value_of_css_property("background-color")
+        check(bar == "rgba(47, 128, 237, 1)", "the stylesheet did not apply: %s" % bar)
+        refused = [e["message"] for e in driver.get_log("browser")
+                   if "Content Security Policy" in e["message"]]
+        check(not refused, "the page broke its own policy: %r" % refused)
         if screenshots:
             driver.save_screenshot(os.path.join(screenshots, "parents-child-phone.png"))
             driver.set_window_size(1280, 800)
