@@ -272,7 +272,7 @@ std::int64_t CourseService::ownedChild(const Request& vRequest, const Caller& vC
   return child;
 }
 
-std::string CourseService::signIn(const Request& r) {
+Store::Parent CourseService::checkSignIn(const Request& r, bool& vTemporary) {
   static const std::string kWrong = "The e-mail address or the password is not correct.";
   auto email = normalisedEmail(r.field("email"));
   // Only a valid address (at most 254 bytes) is part of a key; any other text counts against the
@@ -282,18 +282,49 @@ std::string CourseService::signIn(const Request& r) {
     throw ServiceError(ServiceError::Throttled,
                        "Too many failed sign-ins. Please try again later.");
   auto parent = email ? mStore.parentByEmail(*email) : std::nullopt;
-  bool temporary = false;
-  std::string digest = parent ? matchingDigest(*parent, r, true, temporary) : "";
+  vTemporary = false;
+  std::string digest = parent ? matchingDigest(*parent, r, true, vTemporary) : "";
   if (digest.empty()) {
     mThrottle.failed(key, r.remote);
     throw ServiceError(ServiceError::WrongSignIn, kWrong);
   }
   mThrottle.succeeded(key);
-  claimToken(parent->id, r);
-  if (temporary) return answer("password_update", {{"parent_id", parent->id}});
+  return std::move(*parent);
+}
+
+std::string CourseService::signIn(const Request& r) {
+  bool temporary = false;
+  Store::Parent parent = checkSignIn(r, temporary);
+  claimToken(parent.id, r);
+  if (temporary) return answer("password_update", {{"parent_id", parent.id}});
+  forgetTemporary(parent);
+  return success({{"parent_id", parent.id}});
+}
+
+void CourseService::forgetTemporary(const Store::Parent& vParent) {
   // The parent remembered the password: a reset asked for meanwhile is dropped.
-  if (parent->sealedTemporary) mStore.setTemporary(parent->id, std::nullopt, 0);
-  return success({{"parent_id", parent->id}});
+  if (vParent.sealedTemporary) mStore.setTemporary(vParent.id, std::nullopt, 0);
+}
+
+CourseService::PasswordSignIn CourseService::signInWithPassword(const std::string& vEmail,
+                                                                const std::string& vPassword,
+                                                                const std::string& vRemote) {
+  FormFields fields;
+  fields.add("email", vEmail);
+  // The token the player would send for this password at this second: the same check of the
+  // same digests. It travels nowhere, so it claims no request time.
+  Request r{fields, vRemote, {}, 0, mClock(), {}, 0};
+  r.now = r.serverNow;
+  r.nowText = std::to_string(r.now);
+  r.token = Crypto::sha256Hex(Crypto::sha256Hex(vPassword) + r.nowText);
+  PasswordSignIn out;
+  try {
+    out.parent = checkSignIn(r, out.temporary);
+    if (!out.temporary) forgetTemporary(*out.parent);
+  } catch (const ServiceError& error) {
+    out.refusal = error.code();
+  }
+  return out;
 }
 
 std::string CourseService::signUp(const Request& r) {
@@ -432,7 +463,7 @@ std::string CourseService::resultSync(const Request& r) {
   // (of an older course, say) is left out, and the rest of the list is still kept.
   if (entries) {
     std::erase_if(*entries, [&](const ResultEntry& e) { return !mConfig.activities.has(e.guid); });
-    mStore.mergeResults(*child, *stored, *entries, read->resultsVersion);
+    mStore.mergeResults(*child, *stored, *entries, read->resultsVersion, r.serverNow);
   }
   // The list is written out directly: it is the largest answer, and the one sent most often.
   // Entries stored before the course bounded the lists are not answered.

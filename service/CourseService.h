@@ -7,6 +7,7 @@
 #include "DigestVault.h"
 #include "FormFields.h"
 #include "Mailer.h"
+#include "ServiceError.h"
 #include "SignInThrottle.h"
 #include "Store.h"
 #include "TokenLedger.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 class CourseService {
@@ -39,6 +41,19 @@ class CourseService {
   // The answer's JSON text.
   std::string handle(const FormFields& vFields, const std::string& vRemoteAddress);
 
+  // A sign-in with the password itself (the parents' pages), through the SignIn command's own
+  // checks and throttle: the parent, or the error SignIn would answer. A temporary password
+  // signs in with vTemporary set, as SignIn's "password_update" does.
+  struct PasswordSignIn {
+    std::optional<Store::Parent> parent;
+    ServiceError::Code refusal = ServiceError::WrongSignIn;
+    bool temporary = false;
+  };
+  PasswordSignIn signInWithPassword(const std::string& vEmail, const std::string& vPassword,
+                                    const std::string& vRemoteAddress);
+  // The service's time in seconds since 1970.
+  std::int64_t now() const { return mClock(); }
+
   static constexpr std::int64_t kClockWindow = 60;
   static constexpr std::size_t kMaxChildren = 3;
 
@@ -48,6 +63,10 @@ class CourseService {
   using Command = std::string (CourseService::*)(const Request&);
 
   std::string signIn(const Request& vRequest);
+  // SignIn's checks: the address, the throttle, the password's or the temporary digest; throws
+  // the refusal. Counts the failure or clears the count.
+  Store::Parent checkSignIn(const Request& vRequest, bool& vTemporary);
+  void forgetTemporary(const Store::Parent& vParent);
   std::string signUp(const Request& vRequest);
   std::string forgetPassword(const Request& vRequest);
   std::string changePassword(const Request& vRequest);

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,4 +119,18 @@ std::optional<std::string> DigestVault::open(std::string_view vSealed,
       EVP_DecryptFinal_ex(ctx.get(), nullptr, &len) != 1)
     return std::nullopt;
   return out;
+}
+
+std::string DigestVault::tag(std::string_view vPurpose, std::string_view vText) const {
+  unsigned char purposeKey[EVP_MAX_MD_SIZE];
+  unsigned int purposeLength = 0;
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int outLength = 0;
+  if (!HMAC(EVP_sha256(), mKey.data(), static_cast<int>(mKey.size()),
+            reinterpret_cast<const unsigned char*>(vPurpose.data()), vPurpose.size(), purposeKey,
+            &purposeLength) ||
+      !HMAC(EVP_sha256(), purposeKey, static_cast<int>(purposeLength),
+            reinterpret_cast<const unsigned char*>(vText.data()), vText.size(), out, &outLength))
+    throw std::runtime_error("the key could not make a tag");
+  return Crypto::toHex(std::string_view(reinterpret_cast<const char*>(out), outLength));
 }

@@ -16,6 +16,9 @@ class DigestVault {
   std::string seal(std::string_view vDigest, std::string_view vOwner) const;
   // Nothing when the text was not sealed with this key for this owner.
   std::optional<std::string> open(std::string_view vSealed, std::string_view vOwner) const;
+  // HMAC-SHA256 (hexadecimal) of vText under a key drawn from this one for vPurpose alone: every
+  // service on the database holds it, and nobody else can make it.
+  std::string tag(std::string_view vPurpose, std::string_view vText) const;
 
  private:
   std::string mKey;

@@ -17,8 +17,12 @@ const char* reason(int vStatus) {
       return "OK";
     case 206:
       return "Partial Content";
+    case 303:
+      return "See Other";
     case 400:
       return "Bad Request";
+    case 403:
+      return "Forbidden";
     case 404:
       return "Not Found";
     case 405:
@@ -27,6 +31,8 @@ const char* reason(int vStatus) {
       return "Payload Too Large";
     case 416:
       return "Range Not Satisfiable";
+    case 429:
+      return "Too Many Requests";
     case 500:
       return "Internal Server Error";
     default:

@@ -13,6 +13,8 @@ struct HttpRequest {
   std::string target;
   std::string contentType;
   std::string range;
+  // The Cookie header (several joined with "; ").
+  std::string cookie;
   std::optional<std::uint64_t> contentLength;
   // The body, unless it was over the cap (tooLarge): then it is dropped as it comes.
   std::string body;

@@ -3,6 +3,7 @@
 // stays its own.
 #include "ResultBatcher.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <string>
@@ -35,9 +36,10 @@ ResultBatcher::ResultBatcher(ConnectionPool::Factory vFactory, std::size_t vWrit
 
 ResultBatcher::Outcome ResultBatcher::write(std::int64_t vChildId,
                                             const std::vector<const ResultEntry*>& vEntries,
-                                            std::int64_t vReadVersion, std::int64_t vNewVersion) {
+                                            std::int64_t vReadVersion, std::int64_t vNewVersion,
+                                            std::int64_t vSyncedAt) {
   if (vEntries.empty()) return {};
-  Job job{vChildId, &vEntries, vReadVersion, vNewVersion, {}};
+  Job job{vChildId, &vEntries, vReadVersion, vNewVersion, vSyncedAt, {}};
   auto outcome = job.outcome.get_future();
   mQueue.push(std::move(job));
   return outcome.get();
@@ -120,6 +122,9 @@ std::vector<ResultBatcher::Outcome> ResultBatcher::upsert(Database& vDb, std::ve
     if (!added) alone[it->second] = alone[j] = false;
   }
   std::string ids = "{", reads = "{", news = "{";
+  // The batch's requests came within moments of each other: the latest time stands for all.
+  std::int64_t syncedAt = 0;
+  for (const Job& job : vBatch) syncedAt = std::max(syncedAt, job.syncedAt);
   for (auto [child, j] : firstJob) {
     if (ids.size() > 1) {
       ids += ',';
@@ -142,12 +147,13 @@ std::vector<ResultBatcher::Outcome> ResultBatcher::upsert(Database& vDb, std::ve
       " percent = excluded.percent, stamp = excluded.stamp, star = excluded.star"
       " WHERE excluded.stamp > r.stamp RETURNING child_id, guid),"
       " v AS (UPDATE children c SET results_version = CASE WHEN c.results_version = n.old"
-      " THEN n.new ELSE n.new + 1 END FROM unnest(CAST($7 AS BIGINT[]), CAST($8 AS BIGINT[]),"
+      " THEN n.new ELSE n.new + 1 END, synced_at = CASE WHEN c.synced_at < $10 THEN $10"
+      " ELSE c.synced_at END FROM unnest(CAST($7 AS BIGINT[]), CAST($8 AS BIGINT[]),"
       " CAST($9 AS BIGINT[])) AS n(id, old, new) WHERE c.id = n.id"
       " RETURNING c.id, c.results_version)"
       " SELECT 0, child_id, guid FROM w"
       " UNION ALL SELECT 1, id, CAST(results_version AS TEXT) FROM v",
-      {children, guids, scores, percents, stamps, stars, ids, reads, news});
+      {children, guids, scores, percents, stamps, stars, ids, reads, news, syncedAt});
   std::vector<Outcome> outcomes(vBatch.size());
   auto number = [](const std::optional<std::string>& v, std::int64_t& out) {
     return v && std::from_chars(v->data(), v->data() + v->size(), out).ec == std::errc();

@@ -32,9 +32,9 @@ class ResultBatcher {
   // version was no longer vReadVersion, the version of the list the entries were weighed against.
   // An entry that another request in the same batch writes newer for the same guid is not
   // written. Throws the statement's failure. The entries (one per guid) stay the caller's and must
-  // live until the answer.
+  // live until the answer. vSyncedAt is kept as the child's last sync, unless it had a later one.
   Outcome write(std::int64_t vChildId, const std::vector<const ResultEntry*>& vEntries,
-                std::int64_t vReadVersion, std::int64_t vNewVersion);
+                std::int64_t vReadVersion, std::int64_t vNewVersion, std::int64_t vSyncedAt = 0);
 
   // The writes asked for that no writer has taken yet.
   std::size_t waiting();
@@ -48,6 +48,7 @@ class ResultBatcher {
     const std::vector<const ResultEntry*>* entries;
     std::int64_t readVersion;
     std::int64_t newVersion;
+    std::int64_t syncedAt;
     std::promise<Outcome> outcome;
   };
   void runBatch(std::unique_ptr<Database>& vDb, std::vector<Job>& vBatch);

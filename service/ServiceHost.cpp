@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -87,6 +88,8 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
   CourseActivities activities = mSettings.course.empty()
                                     ? CourseActivities::builtIn()
                                     : CourseActivities::load(mSettings.course.string());
+  CourseOutline outline = mSettings.course.empty() ? CourseOutline::builtIn()
+                                                   : CourseOutline::load(mSettings.course.string());
   // The data folder holds the database, the key and the outbox: only its owner reads it.
   if (!std::filesystem::exists(mSettings.dataDir)) {
     std::filesystem::create_directories(mSettings.dataDir);
@@ -102,6 +105,8 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
   mService = std::make_unique<CourseService>(
       CourseService::Config{mSettings.sharedKey, mSettings.appVersion, std::move(activities)},
       *mStore, *mVault, *mMailer, std::move(vClock));
+  mParents = std::make_unique<ParentPages>(
+      ParentPages::Config{std::move(outline), mSettings.parentsHttps}, *mService, *mStore, *mVault);
   if (!mSettings.mediaDir.empty()) mMedia = std::make_unique<MediaFiles>(mSettings.mediaDir);
 
   mWorkers = std::make_unique<WorkerPool>(mSettings.threads);
@@ -154,6 +159,22 @@ void ServiceHost::serve(HttpRequest&& vRequest, HttpServer::Reply vReply) {
     serveCommand(std::move(vRequest), std::move(vReply));
   } else if (path && get && path->compare(0, kMediaPrefix.size(), kMediaPrefix) == 0) {
     vReply(serveMedia(vRequest, path->substr(kMediaPrefix.size())));
+  } else if (path && ParentPages::owns(*path)) {
+    // The pages read the store: they run on a worker, as the commands do.
+    mWorkers->post(
+        [this, request = std::move(vRequest), path = std::move(*path), reply = std::move(vReply)] {
+          try {
+            reply(mParents->answer(request, path));
+          } catch (const std::exception& error) {
+            std::cerr << "ovan-service: a parents' page failed: " << error.what() << "\n";
+            HttpAnswer failed;
+            failed.status = 500;
+            failed.contentType = "text/plain";
+            failed.body = "The service could not complete the request. Please try again later.\n";
+            failed.headers = {{"Cache-Control", "no-store"}};
+            reply(std::move(failed));
+          }
+        });
   } else if (vRequest.tooLarge) {
     vReply(json(failText(ServiceError::Malformed, "The request is too large."), 413));
   } else {

@@ -8,6 +8,7 @@
 #include "HttpServer.h"
 #include "Mailer.h"
 #include "MediaFiles.h"
+#include "ParentPages.h"
 #include "ServiceSettings.h"
 #include "Store.h"
 #include "WorkerPool.h"
@@ -46,6 +47,7 @@ class ServiceHost {
   std::unique_ptr<Mailer> mMailer;
   std::unique_ptr<CourseService> mService;
   std::unique_ptr<MediaFiles> mMedia;
+  std::unique_ptr<ParentPages> mParents;
   std::unique_ptr<WorkerPool> mWorkers;
   std::unique_ptr<HttpServer> mServer;
 };

@@ -31,7 +31,8 @@ const std::vector<std::string>& keys() {
                                              "max-connections",
                                              "connections-per-address",
                                              "request-seconds",
-                                             "keep-alive-seconds"};
+                                             "keep-alive-seconds",
+                                             "parents-https"};
   return k;
 }
 
@@ -169,6 +170,10 @@ void ServiceSettings::set(const std::string& vKey, const std::string& vValue) {
     smtpUser = vValue;
   } else if (vKey == "smtp-password") {
     smtpPassword = vValue;
+  } else if (vKey == "parents-https") {
+    if (vValue != "true" && vValue != "false")
+      throw std::invalid_argument("setting parents-https: expected true or false");
+    parentsHttps = vValue == "true";
   } else {
     throw std::invalid_argument("unknown setting \"" + vKey + "\"");
   }

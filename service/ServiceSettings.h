@@ -38,6 +38,9 @@ struct ServiceSettings {
   std::string smtpFrom = "ovan-service@localhost";
   std::string smtpUser;
   std::string smtpPassword;
+  // The parents' pages are reached over https, through a proxy that ends TLS: their cookies are
+  // then marked Secure.
+  bool parentsHttps = false;
 
   // Applies every source in order. vArgs are the program's arguments without its name; "--help"
   // sets vHelp. Throws std::invalid_argument naming the setting, line or flag that is wrong.

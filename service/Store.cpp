@@ -13,8 +13,8 @@
 
 namespace {
 
-// 2: children.results_version.
-constexpr int kSchemaVersion = 2;
+// 2: children.results_version; 3: children.synced_at.
+constexpr int kSchemaVersion = 3;
 // The most result rows one statement writes.
 constexpr std::size_t kUpsertChunk = 128;
 // The connections that read the batched families. A second one lets a batch gather while the first
@@ -199,7 +199,8 @@ void Store::createSchemaIn(Database& db, const std::vector<Country>& vCountries)
       "CREATE TABLE IF NOT EXISTS children (id " +
       id +
       ", parent_id BIGINT NOT NULL REFERENCES parents(id) ON DELETE CASCADE,"
-      " full_name TEXT NOT NULL, results_version BIGINT NOT NULL DEFAULT 0);"
+      " full_name TEXT NOT NULL, results_version BIGINT NOT NULL DEFAULT 0,"
+      " synced_at BIGINT NOT NULL DEFAULT 0);"
       "CREATE INDEX IF NOT EXISTS children_parent ON children(parent_id);"
       "CREATE TABLE IF NOT EXISTS results (id " +
       id +
@@ -211,14 +212,21 @@ void Store::createSchemaIn(Database& db, const std::vector<Country>& vCountries)
       "CREATE TABLE IF NOT EXISTS access (child_id BIGINT PRIMARY KEY"
       " REFERENCES children(id) ON DELETE CASCADE, unit INTEGER NOT NULL);"
       "CREATE TABLE IF NOT EXISTS token_reservations (parent_id BIGINT PRIMARY KEY"
-      " REFERENCES parents(id) ON DELETE CASCADE, until BIGINT NOT NULL);");
+      " REFERENCES parents(id) ON DELETE CASCADE, until BIGINT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS parent_sessions (secret_hash TEXT PRIMARY KEY,"
+      " parent_id BIGINT NOT NULL REFERENCES parents(id) ON DELETE CASCADE,"
+      " csrf TEXT NOT NULL, last_seen BIGINT NOT NULL);"
+      "CREATE INDEX IF NOT EXISTS parent_sessions_parent ON parent_sessions(parent_id);"
+      "CREATE INDEX IF NOT EXISTS parent_sessions_seen ON parent_sessions(last_seen);");
   auto version = db.query("SELECT value FROM meta WHERE key = $1", {std::string("schema")});
   if (version.empty()) {
     db.query("INSERT INTO meta (key, value) VALUES ($1, $2)",
              {std::string("schema"), std::to_string(kSchemaVersion)});
-  } else if (toInt(version[0][0]) == 1) {
-    // The tables were there before; only the version column is new.
-    db.executeScript("ALTER TABLE children ADD COLUMN results_version BIGINT NOT NULL DEFAULT 0");
+  } else if (auto was = toInt(version[0][0]); was == 1 || was == 2) {
+    // The tables were there before; only the children's columns are new.
+    if (was == 1)
+      db.executeScript("ALTER TABLE children ADD COLUMN results_version BIGINT NOT NULL DEFAULT 0");
+    db.executeScript("ALTER TABLE children ADD COLUMN synced_at BIGINT NOT NULL DEFAULT 0");
     db.query("UPDATE meta SET value = $1 WHERE key = $2",
              {std::to_string(kSchemaVersion), std::string("schema")});
   } else if (toInt(version[0][0]) != kSchemaVersion) {
@@ -282,6 +290,8 @@ void Store::setDigest(std::int64_t vParentId, const std::string& vSealed) {
   write([&](Database& db) {
     db.query("UPDATE parents SET digest = $1, temp_digest = NULL, temp_expires = 0 WHERE id = $2",
              {vSealed, vParentId});
+    // A new password signs every browser out, as it signs out the other devices.
+    db.query("DELETE FROM parent_sessions WHERE parent_id = $1", {vParentId});
   });
 }
 
@@ -435,7 +445,8 @@ std::vector<ResultEntry> Store::mergeResults(std::int64_t vChildId,
 }
 
 void Store::mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
-                         const std::vector<ResultEntry>& vOffered, std::int64_t vVersion) {
+                         const std::vector<ResultEntry>& vOffered, std::int64_t vVersion,
+                         std::int64_t vSyncedAt) {
   // Each guid's newest entry, stored or offered, in the order of the list; only what would win is
   // written, so that a list the service already holds costs no write.
   std::vector<const ResultEntry*> newest;
@@ -482,7 +493,7 @@ void Store::mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
   bool moved = false;
   std::int64_t version = freshVersion();
   if (mResults) {
-    auto outcome = mResults->write(vChildId, winners, vVersion, version);
+    auto outcome = mResults->write(vChildId, winners, vVersion, version, vSyncedAt);
     written = outcome.written;
     moved = outcome.moved;
   } else {
@@ -494,8 +505,9 @@ void Store::mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
       // As in a PostgreSQL batch: a version that moved since the read moves to one more.
       auto after = db.query(
           "UPDATE children SET results_version = CASE WHEN results_version = $1 THEN $2"
-          " ELSE $2 + 1 END WHERE id = $3 RETURNING results_version",
-          {vVersion, version, vChildId});
+          " ELSE $2 + 1 END, synced_at = CASE WHEN synced_at < $4 THEN $4 ELSE synced_at END"
+          " WHERE id = $3 RETURNING results_version",
+          {vVersion, version, vChildId, vSyncedAt});
       moved = !after.empty() && toInt(after[0][0]) == version;
     });
   }
@@ -554,4 +566,42 @@ std::vector<TokenLedger::Reservation> Store::tokenReservations(std::int64_t vAft
        db->query("SELECT parent_id, until FROM token_reservations WHERE until > $1", {vAfter}))
     out.push_back({toInt(row[0]), toInt(row[1])});
   return out;
+}
+
+std::int64_t Store::lastSync(std::int64_t vChildId) {
+  auto db = mPool.lease();
+  auto rows = db->query("SELECT synced_at FROM children WHERE id = $1", {vChildId});
+  return rows.empty() ? 0 : toInt(rows[0][0]);
+}
+
+void Store::createSession(const std::string& vHash, std::int64_t vParentId,
+                          const std::string& vCsrf, std::int64_t vNow, std::int64_t vStaleBefore) {
+  write([&](Database& db) {
+    db.query("DELETE FROM parent_sessions WHERE last_seen < $1", {vStaleBefore});
+    db.query(
+        "INSERT INTO parent_sessions (secret_hash, parent_id, csrf, last_seen)"
+        " VALUES ($1, $2, $3, $4)",
+        {vHash, vParentId, vCsrf, vNow});
+  });
+}
+
+std::optional<Store::Session> Store::session(const std::string& vHash) {
+  auto db = mPool.lease();
+  auto rows = db->query(
+      "SELECT parent_id, csrf, last_seen FROM parent_sessions WHERE secret_hash = $1", {vHash});
+  if (rows.empty()) return std::nullopt;
+  return Session{toInt(rows[0][0]), rows[0][1].value_or(""), toInt(rows[0][2])};
+}
+
+void Store::touchSession(const std::string& vHash, std::int64_t vNow) {
+  write([&](Database& db) {
+    db.query("UPDATE parent_sessions SET last_seen = $1 WHERE secret_hash = $2 AND last_seen < $1",
+             {vNow, vHash});
+  });
+}
+
+void Store::endSession(const std::string& vHash) {
+  write([&](Database& db) {
+    db.query("DELETE FROM parent_sessions WHERE secret_hash = $1", {vHash});
+  });
 }

@@ -61,7 +61,7 @@ class Store {
   std::optional<Parent> parentById(std::int64_t vId);
   // The parent and its children in one read, for the commands that answer with both.
   std::optional<Parent> parentWithChildren(std::int64_t vId);
-  // Sets the digest and drops any temporary password.
+  // Sets the digest and drops any temporary password, and ends the parent's page sessions.
   void setDigest(std::int64_t vParentId, const std::string& vSealed);
   void setTemporary(std::int64_t vParentId, const std::optional<std::string>& vSealed,
                     std::int64_t vExpires);
@@ -93,13 +93,30 @@ class Store {
                                         const std::vector<ResultEntry>& vOffered);
   // The same, given the list as read from the store at vVersion, which becomes the list after the
   // merge.
+  // vSyncedAt (the service's time) is kept as the child's last sync when the merge writes.
   void mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
-                    const std::vector<ResultEntry>& vOffered, std::int64_t vVersion = kNoVersion);
+                    const std::vector<ResultEntry>& vOffered, std::int64_t vVersion = kNoVersion,
+                    std::int64_t vSyncedAt = 0);
+  // The service's time of the last sync that brought the child new results; 0 for none.
+  std::int64_t lastSync(std::int64_t vChildId);
   // Keeps, across restarts, that the parent may have used request times up to vUntil; the bound
   // only grows.
   void reserveTokens(std::int64_t vParentId, std::int64_t vUntil);
   // The reservations that reach past vAfter.
   std::vector<TokenLedger::Reservation> tokenReservations(std::int64_t vAfter);
+  // A signed-in parent's session on the parents' pages, found by the hash of its secret.
+  struct Session {
+    std::int64_t parentId = 0;
+    std::string csrf;
+    std::int64_t lastSeen = 0;
+  };
+  // Also drops the sessions last seen before vStaleBefore.
+  void createSession(const std::string& vHash, std::int64_t vParentId, const std::string& vCsrf,
+                     std::int64_t vNow, std::int64_t vStaleBefore);
+  std::optional<Session> session(const std::string& vHash);
+  void touchSession(const std::string& vHash, std::int64_t vNow);
+  void endSession(const std::string& vHash);
+
   // The unit the child has reached; 1 for a child with none stored.
   int accessUnit(std::int64_t vChildId);
   // Progress never goes back: answers the larger of the stored and the offered unit.

@@ -354,7 +354,41 @@ TEST_P(StoreTest, ADatabaseOfTheFirstSchemaIsBroughtUpToDate) {
   EXPECT_EQ(guidsAndStars(*store().parentWithResults(5, 6)->results),
             (std::vector<std::string>{"A2", "B3"}));
   auto version = connect()->query("SELECT value FROM meta WHERE key = $1", {std::string("schema")});
-  EXPECT_EQ(version.at(0)[0], "2");
+  EXPECT_EQ(version.at(0)[0], "3");
+}
+
+TEST_P(StoreTest, ADatabaseOfTheSecondSchemaGetsTheLastSync) {
+  {
+    auto db = connect();
+    std::string id(db->identityColumn());
+    db->executeScript(
+        "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+        "INSERT INTO meta VALUES ('schema', '2');"
+        "CREATE TABLE parents (id " +
+        id +
+        ", email TEXT NOT NULL UNIQUE, first_name TEXT NOT NULL, last_name TEXT NOT NULL,"
+        " country_id BIGINT NOT NULL, digest TEXT NOT NULL, temp_digest TEXT,"
+        " temp_expires BIGINT NOT NULL DEFAULT 0);"
+        "CREATE TABLE children (id " +
+        id +
+        ", parent_id BIGINT NOT NULL REFERENCES parents(id) ON DELETE CASCADE,"
+        " full_name TEXT NOT NULL, results_version BIGINT NOT NULL DEFAULT 0);"
+        "INSERT INTO parents (id, email, first_name, last_name, country_id, digest)"
+        " VALUES (5, 'm@example.org', 'A', 'B', 1, 'sealed');"
+        "INSERT INTO children (id, parent_id, full_name) VALUES (6, 5, 'Kim')");
+  }
+  EXPECT_EQ(store().lastSync(6), 0);
+  auto read = store().parentWithResults(5, 6);
+  store().mergeResults(6, *read->results, {entry("B", "2024-01-02 10:00:00", 3)},
+                       read->resultsVersion, 1700000077);
+  EXPECT_EQ(store().lastSync(6), 1700000077);
+  // A sync that brings nothing new leaves the time as it was.
+  read = store().parentWithResults(5, 6);
+  store().mergeResults(6, *read->results, {entry("B", "2024-01-02 10:00:00", 3)},
+                       read->resultsVersion, 1700000999);
+  EXPECT_EQ(store().lastSync(6), 1700000077);
+  auto version = connect()->query("SELECT value FROM meta WHERE key = $1", {std::string("schema")});
+  EXPECT_EQ(version.at(0)[0], "3");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, testing::Values("sqlite", "postgres"),
