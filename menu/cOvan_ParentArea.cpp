@@ -253,8 +253,8 @@ void cOvan_ParentArea::fShowUnits(const Json& vResult) {
   }
 }
 
-// The rows of activities: a ring for one not yet played, its stars (or a tick for one without a
-// score) for one done.
+// The rows of activities: its stars (or a tick for one without a score) for one done, a ring for
+// one not yet played.
 void cOvan_ParentArea::fShowActivities(const Json& vResult) {
   auto* content = fContent().as<cSprite>();
   if (!content) throw Error("cOvan_ParentArea: mcContent must be a clip");
@@ -263,9 +263,9 @@ void cOvan_ParentArea::fShowActivities(const Json& vResult) {
       auto* mark = content->fGetChild("mcAct_" + id, false).as<cMovieClip>();
       if (!mark) continue;
       const Json* e = entryOf(vResult, id);
-      int frame = 1;
+      int frame = 6;
       if (e)
-        frame = scored(*e) ? 3 + std::clamp(static_cast<int>((*e)["star"].asNumber(0)), 0, 3) : 2;
+        frame = scored(*e) ? 1 + std::clamp(static_cast<int>((*e)["star"].asNumber(0)), 0, 3) : 5;
       mark->fStop(frame);
     }
 }
