@@ -79,7 +79,7 @@ Json ParentAreaBuilder::gate() {
   kids.push_back(textAt("For parents", x, y + 22, w, Heading));
   const std::string ask = "Please type the answer.";
   kids.push_back(textAt(ask, x + 20, y + 86, w - 40,
-                        {TextFit::size(ask, w - 40, 26, 18), Theme::Ink, true, "center"}));
+                        {TextFit::size(ask, w - 48, 26, 18), Theme::Ink, true, "center"}));
   kids.push_back(
       Art::named(textAt("", x, y + 136, w, {56, Theme::Purple, true, "center"}), "tfSum"));
   const double boxW = 200, boxH = 76, boxX = x + (w - boxW) / 2, boxY = y + 240;
@@ -157,7 +157,7 @@ Json ParentAreaBuilder::page() {
 }
 
 Json::Array ParentAreaBuilder::facts() {
-  const double w = 380, size = TextFit::size(kLongestFact, w, 24, 16);
+  const double w = 380, size = TextFit::size(kLongestFact, w - 8, 24, 16);
   const Art::TextLook look{size, Theme::Ink, true, "left"};
   Json::Array kids;
   const char* names[] = {"tfLastPlayed", "tfWeek", "tfDone"};
@@ -243,20 +243,49 @@ Json::Array ParentAreaBuilder::activityList() {
 Json::Array ParentAreaBuilder::activityRow(const CourseUnit& vUnit, double vY, bool vStripe) {
   const double labelW = 206, cellW = 166;
   Json::Array kids;
-  if (vStripe) kids.push_back(Art::shape(Art::rect(0, vY, 900, RowHeight), Stripe));
+  // Inside the view's frame line, which the stripes must not cover.
+  if (vStripe) kids.push_back(Art::shape(Art::rect(4, vY, 892, RowHeight), Stripe));
   const std::string label = "Unit " + std::to_string(vUnit.number) + " · " + vUnit.theme;
   kids.push_back(textAt(label, 12, vY + (RowHeight - Art::lineHeight(18)) / 2, labelW,
-                        {TextFit::size(label, labelW, 18, 12), Theme::Purple, true, "left"}));
+                        {TextFit::size(label, labelW - 8, 18, 12), Theme::Purple, true, "left"}));
   double x = 12 + labelW + 8;
   for (const CourseActivity& a : mCourse.activitiesOf(vUnit)) {
     kids.push_back(Art::at(activityMark(a.id), x, vY + (RowHeight - 24) / 2));
     const double titleW = cellW - 56;
-    const double size = TextFit::size(a.kind->title, titleW, 18, 11);
-    kids.push_back(textAt(a.kind->title, x + 52, vY + (RowHeight - Art::lineHeight(size)) / 2,
-                          titleW, {size, Theme::Ink, true, "left"}));
+    kids.push_back(activityTitle(a.kind->title, x + 52, vY, titleW));
     x += cellW;
   }
   return kids;
+}
+
+// A kind's title in its cell: on one line while it fits at a size a parent reads at arm's length,
+// else on two lines at that size, unless a word alone is too wide for that.
+Json ParentAreaBuilder::activityTitle(const std::string& vTitle, double vX, double vRowY,
+                                      double vW) {
+  // The box keeps a gutter on each side of its lines.
+  const double room = vW - 8;
+  const double one = TextFit::size(vTitle, room, 18, TwoLineSize);
+  bool wordsFit = true;
+  std::size_t start = 0;
+  while (start <= vTitle.size()) {
+    std::size_t end = vTitle.find(' ', start);
+    if (end == std::string::npos) end = vTitle.size();
+    wordsFit = wordsFit && TextFit::width(vTitle.substr(start, end - start), TwoLineSize) <= room;
+    start = end + 1;
+  }
+  double size = one;
+  int lines = 1;
+  if (TextFit::width(vTitle, one) > room) {
+    if (wordsFit) {
+      size = TwoLineSize;
+      lines = 2;
+    } else {
+      size = TextFit::size(vTitle, room, TwoLineSize, 11);
+    }
+  }
+  const double h = lines * std::ceil(size * 1.62) + 4;
+  return textAt(vTitle, vX, vRowY + (RowHeight - h) / 2, vW, {size, Theme::Ink, true, "left"},
+                lines);
 }
 
 // Frames 1 to 4: done with 0 to 3 stars; 5: done, without a score; 6: not yet played.

@@ -16,6 +16,7 @@ class ParentAreaBuilder {
   static constexpr double ButtonX = 722, ButtonY = 16, ButtonW = 132, ButtonH = 52;
   static constexpr double RowHeight = 52;  // a unit's row in the list of activities
   static constexpr double ViewHeight = 236;
+  static constexpr double TwoLineSize = 14;  // a title on two lines in its row
 
   ParentAreaBuilder(const CourseDescription& vCourse, ModuleFile& vModule, PictureMaker& vPictures);
 
@@ -33,6 +34,7 @@ class ParentAreaBuilder {
   Json unitCell(const CourseUnit& vUnit);
   Json::Array activityList();
   Json::Array activityRow(const CourseUnit& vUnit, double vY, bool vStripe);
+  Json activityTitle(const std::string& vTitle, double vX, double vRowY, double vW);
   Json activityMark(const std::string& vId);
 
   const CourseDescription& mCourse;
