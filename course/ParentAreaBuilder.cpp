@@ -128,7 +128,7 @@ Json ParentAreaBuilder::page() {
   Json::Array kids = {
       Art::shape(Art::rect(0, 0, Theme::StageWidth, Theme::StageHeight), Theme::Lavender),
       ArtPieces::panel(16, 12, 992, 744, Theme::Purple)};
-  kids.push_back(textAt("For parents", 16, 22, 992, Heading));
+  kids.push_back(textAt("For parents", 16, 18, 992, Heading));
   kids.push_back(ArtPieces::closeButton(mModule, mPictures, 930, 4));
   const double tabW = 250, tabH = 56;
   const double nameSize = TextFit::size(kLongestName, tabW - 24, 26, 16);
@@ -143,7 +143,7 @@ Json ParentAreaBuilder::page() {
     b.caption = Theme::Ink;
     b.text = "Child";
     b.fontSize = nameSize;
-    kids.push_back(Art::named(Art::at(Art::button(mModule, b), 60 + i * (tabW + 20), 86),
+    kids.push_back(Art::named(Art::at(Art::button(mModule, b), 60 + i * (tabW + 20), 94),
                               "rbChild_" + std::to_string(i)));
   }
   for (auto& k : facts()) kids.push_back(std::move(k));
