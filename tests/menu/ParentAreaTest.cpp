@@ -178,6 +178,14 @@ TEST(ParentAreaTest, ThePageTellsAPlayAndTheSyncStatusFollowsTheService) {
   EXPECT_TRUE(std::regex_match(text(run, "tfSync"), kSaved)) << text(run, "tfSync");
   closeArea(run);
   EXPECT_EQ(run.frame("mcParents/mcSyncMark"), 1);
+  // The child plays the third activity on another device; this one learns of it at its next sync.
+  const std::int32_t child = run.menu().mChildID;
+  MenuHarness::playedElsewhere(run.driver(), "page@example.com", kPassword, child,
+                               Json::Array{Json::Object{{"guid", unit1[2]},
+                                                        {"has_score", 1},
+                                                        {"percent", 70},
+                                                        {"timestamp", "2026-01-02 10:00:00"},
+                                                        {"star", 2}}});
 
   // Without the service the next result stays on the device, and the corner says so.
   run.restart(MenuHarness::deadEndpoint());
@@ -203,9 +211,12 @@ TEST(ParentAreaTest, ThePageTellsAPlayAndTheSyncStatusFollowsTheService) {
   EXPECT_EQ(run.frame("mcParents/mcSyncMark"), 1);
   openArea(run);
   EXPECT_TRUE(std::regex_match(text(run, "tfSync"), kSaved)) << text(run, "tfSync");
+  EXPECT_EQ(text(run, "tfDone"), "Activities done: 3 of 160");
+  EXPECT_EQ(run.frame("mcParents/mcArea/mcAct_" + unit1[2]), 3);
+  EXPECT_EQ(run.find("mcParents/mcArea/mcUnit_1/tfStars")->text(), "★ 8");
   auto [results, access] =
-      MenuHarness::serviceRecords(run.driver(), "page@example.com", kPassword, run.menu().mChildID);
-  EXPECT_EQ(results.size(), 2u);
+      MenuHarness::serviceRecords(run.driver(), "page@example.com", kPassword, child);
+  EXPECT_EQ(results.size(), 3u);
 }
 
 }  // namespace parent_area
