@@ -24,14 +24,20 @@ cOvan_ParentArea& corner(SampleCourseRun& vRun) {
   return *c;
 }
 
-// A parent with one child on the map.
-void toMap(SampleCourseRun& vRun, const std::string& vEmail) {
+// A parent with the children vMore besides Mia, who plays, on the map.
+void toMap(SampleCourseRun& vRun, const std::string& vEmail,
+           const std::vector<std::string>& vMore = {}) {
   vRun.start();
   vRun.signUp(vEmail, kPassword);
   vRun.click("mcForm/pbForm_SignIn");
   ASSERT_TRUE(vRun.settleIn("Idle"));
   vRun.signIn(vEmail, kPassword);
   vRun.createChild("Mia");
+  for (const auto& name : vMore) {
+    vRun.click("mcForm/pbForm_CreateChild");
+    ASSERT_TRUE(vRun.settleIn("Idle"));
+    vRun.createChild(name);
+  }
   vRun.click("mcForm/pbStart_0");
   ASSERT_TRUE(vRun.settleIn("Idle"));
   ASSERT_TRUE(vRun.shown("mcParents"));
@@ -79,7 +85,7 @@ std::string text(SampleCourseRun& vRun, const std::string& vName) {
 TEST(ParentAreaTest, TapsAndShortPressesNeverOpenTheGateAndOnlyTheRightSumOpensThePage) {
   LoopbackService service;
   SampleCourseRun run(service.endpoint());
-  toMap(run, "gate@example.com");
+  toMap(run, "gate@example.com", {"Leo"});
   std::mt19937 tapper(7);
   const Point button = run.driver().centerOf(run.find("mcParents/pbParents"));
   // A child at the button: taps, presses up to just short of the hold, presses that slide off
@@ -136,6 +142,15 @@ TEST(ParentAreaTest, TapsAndShortPressesNeverOpenTheGateAndOnlyTheRightSumOpensT
   EXPECT_EQ(corner(run).pState(), cOvan_ParentArea::State_Closed);
   openArea(run);
   EXPECT_EQ(corner(run).pState(), cOvan_ParentArea::State_Open);
+  // A tab for each child, the one who plays chosen; the other's tab tells the other child.
+  EXPECT_EQ(run.find("mcParents/mcArea/rbChild_0/xText")->text(), "Mia");
+  EXPECT_EQ(run.find("mcParents/mcArea/rbChild_1/xText")->text(), "Leo");
+  EXPECT_FALSE(run.shown("mcParents/mcArea/rbChild_2"));
+  EXPECT_EQ(run.frame("mcParents/mcArea/rbChild_0"), 5);
+  run.click("mcParents/mcArea/rbChild_1");
+  EXPECT_EQ(run.frame("mcParents/mcArea/rbChild_1"), 6) << "selected, pointer over it";
+  EXPECT_EQ(run.frame("mcParents/mcArea/rbChild_0"), 1);
+  EXPECT_EQ(run.find("mcParents/mcArea/tfDone")->text(), "Activities done: 0 of 160");
   // The map under the page takes no click through it.
   closeArea(run);
   EXPECT_FALSE(run.shown("mcPopup_Activity"));
