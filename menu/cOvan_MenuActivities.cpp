@@ -171,6 +171,9 @@ void cOvan_Menu::fLoadActivity() {
   try {
     cSys::fStartModule("", file, StartAs_Gosub, this, ActivityExchange::Signal_End_Module);
   } catch (const Error& e) {
+    // A module that could not start ends its run at once: no time is counted while the child
+    // is back on the menu.
+    mPlayLog.fEnd();
     fActivityFault(e.what());
   }
 }

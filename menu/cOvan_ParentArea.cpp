@@ -4,7 +4,7 @@
 #include "cOvan_ParentArea.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 
 #include "ClockWords.h"
 #include "Error.h"
