@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "ClockWords.h"
+#include "PlayLog.h"
 #include "SyncStatus.h"
 #include "TestDriver.h"
 #include "cSys.h"
@@ -81,6 +82,37 @@ TEST(SyncStatus, CountsTheResultsTheServiceDoesNotHoldAsTheDeviceDoes) {
   cSys::fSetData(SyncStatus::fLastSentKey(5, 9), Json(local(2026, 12, 25, 14, 0)));
   EXPECT_EQ(SyncStatus::fWords(5, 9, local(2026, 12, 25, 14, 5)),
             "1 result waits to be sent; it is kept on this device\nLast sent: today 14:00");
+}
+
+TEST(PlayLog, CountsTheRunsOfThisWeekOnTheLoopsClock) {
+  TestDriver d;
+  const std::int64_t now = ClockWords::fNow(), week = ClockWords::fWeekStart(now);
+  // A run of last week, and one so old that the next run's write drops it.
+  cSys::fSetData(
+      PlayLog::fKey(5, 9),
+      Json::Array{
+          Json::Object{{"guid", "A"}, {"start", week - 60}, {"ms", 50000}},
+          Json::Object{{"guid", "A"}, {"start", now - PlayLog::KeepSeconds - 60}, {"ms", 70000}}});
+  EXPECT_EQ(PlayLog::fWeekMs(5, 9, now), 0);
+  PlayLog log;
+  log.fStart(5, 9, "B");
+  d.advance(90000);
+  log.fTouch();
+  d.advance(30000);
+  log.fEnd();
+  // After its end the run no longer grows.
+  d.advance(45000);
+  log.fTouch();
+  log.fEnd();
+  EXPECT_EQ(PlayLog::fWeekMs(5, 9, now), 120000);
+  EXPECT_EQ(cSys::fGetData(PlayLog::fKey(5, 9)).size(), 2u);
+  EXPECT_GE(PlayLog::fLastPlayed(5, 9), now + 120);
+  EXPECT_EQ(PlayLog::fWeekMs(5, 10, now), 0) << "another child";
+  // Without a signed-in parent and a picked child nothing is written.
+  log.fStart(0, 9, "C");
+  d.advance(1000);
+  log.fEnd();
+  EXPECT_EQ(cSys::fGetData(PlayLog::fKey(0, 9)), Json());
 }
 
 }  // namespace parent_records
