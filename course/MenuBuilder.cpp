@@ -7,6 +7,7 @@
 
 #include "Art.h"
 #include "ArtPieces.h"
+#include "ParentAreaBuilder.h"
 #include "TextFit.h"
 #include "Theme.h"
 
@@ -768,6 +769,7 @@ ModuleFile MenuBuilder::build() {
   Json::Array kids = {Art::shape(Art::rect(0, 0, 1024, 768), Theme::MapSky),
                       map(),
                       textButton("pbSignOut", "Sign out", 866, 12, 146, 60, Purple, 26),
+                      ParentAreaBuilder(mCourse, m, mPictures).build(),
                       activityPopup(),
                       mediaPopup(),
                       videoScreen(),

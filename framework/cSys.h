@@ -161,6 +161,10 @@ class cSys : public cBase {
   static void fSetAudioMode(const std::string& vMode);
   static void fOpenUrl(const std::string& vUrl);
 
+  // Milliseconds on the loop's clock since the run began: what every wait reads, so that a
+  // duration measured with it follows the virtual clock in tests.
+  static double pTimer();
+
   // The one uniform source in [0, 1); tests may seed it, the program never does.
   static double fRandom();
   static void fSeedRandom(unsigned vSeed);

@@ -9,6 +9,7 @@
 
 #include "Error.h"
 #include "ResultList.h"
+#include "SyncStatus.h"
 #include "cAES128.h"
 #include "cSHA256.h"
 
@@ -346,6 +347,14 @@ bool cConnect::fStoreSuccess(const Json& vResult) {
     // before it received the device's latest results, takes nothing away.
     mResult = ResultList::fMerge(cSys::fGetData(fChildKey("xResult_")), vResult);
     cSys::fSetData(fChildKey("xResult_"), mResult);
+    // What the service holds now and when it took the list: the parents' page counts the
+    // device's results beyond it as waiting to be sent.
+    cSys::fSetData(SyncStatus::fSentKey(mParentId, mChildId), vResult);
+    auto offered =
+        std::find_if(xData.begin(), xData.end(), [](const auto& f) { return f.first == "result"; });
+    if (offered != xData.end() && offered->second != "0")
+      cSys::fSetData(SyncStatus::fLastSentKey(mParentId, mChildId),
+                     Json(std::floor(fClock() / 1000)));
   } else if (mCommand == "RetrieveGameAccessData") {
     if (!isGameAccessData(vResult)) return false;
     mGameAccessData = vResult;

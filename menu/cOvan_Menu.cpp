@@ -14,6 +14,7 @@
 #include "cClickableText.h"
 #include "cConnect.h"
 #include "cMovieClip.h"
+#include "cOvan_ParentArea.h"
 #include "cString.h"
 #include "cTextField.h"
 #include "cWgtKeyboard.h"
@@ -65,6 +66,7 @@ cOvan_Menu::cOvan_Menu(const ElementPtr& vElement) : cModule(vElement), mClassLi
 }
 
 cObject* cOvan_Menu::fCreate(const ElementPtr& vElement) {
+  if (vElement && vElement->name() == cOvan_ParentArea::Name) return new cOvan_ParentArea(vElement);
   if (vElement && vElement->hasName() && cString::fIsPrefix(vElement->name(), "mcWgtKeyboard")) {
     if (vElement->kind() != ElementKind::Clip)
       throw Error("cOvan_Menu.fCreate() " + vElement->name() + " must be a timeline clip");
@@ -540,6 +542,7 @@ void cOvan_Menu::fMoveTo(cMovieClip* vClip, const std::string& vLabel) {
 
 void cOvan_Menu::fShow(const std::string& vName, bool vVisible) {
   fGetChild(vName).element()->setVisible(vVisible);
+  if (vName == "pbSignOut") fShowParents(vVisible);
 }
 
 void cOvan_Menu::fStartMusic() {

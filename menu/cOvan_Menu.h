@@ -11,6 +11,7 @@
 #include "ActivityExchange.h"
 #include "Handle.h"
 #include "Json.h"
+#include "PlayLog.h"
 #include "Stateful.h"
 #include "cModule.h"
 
@@ -18,8 +19,9 @@ class cConnect;
 class cMovieClip;
 
 // The class is one over several files: cOvan_Menu.cpp (states, start-up, unit scan, map and
-// pop-ups), cOvan_MenuForms.cpp (account forms and the on-screen keyboard) and
-// cOvan_MenuActivities.cpp (a child's play, activities, results, progression and the version).
+// pop-ups), cOvan_MenuForms.cpp (account forms and the on-screen keyboard),
+// cOvan_MenuActivities.cpp (a child's play, activities, results, progression and the version)
+// and cOvan_MenuParents.cpp (the parents' corner).
 class cOvan_Menu : public cModule, public Stateful {
  public:
   static inline const std::string ClassName = "cOvan_Menu";
@@ -119,6 +121,9 @@ class cOvan_Menu : public cModule, public Stateful {
   // An answer that came while an activity ran, replayed once the menu is back on top.
   std::string mHeldSignal;
   Json mHeldAnswer;
+  // The current child's activity runs, for the parents' page.
+  PlayLog mPlayLog;
+
   // Shown in the sign-in form's error box once the form is up: why the parent was signed out.
   std::string mSignInMessage;
 
@@ -181,6 +186,11 @@ class cOvan_Menu : public cModule, public Stateful {
   void fShowHint(const std::string& vHint);
   std::string fFieldText(const std::string& vName) const;
   bool fFormShown() const;
+
+  // cOvan_MenuParents.cpp
+  void fShowParents(bool vShown);
+  // Tells a shown parents' corner again what the store holds now.
+  void fRefreshParents();
 
   // cOvan_MenuActivities.cpp
   void fPickChild(std::size_t vIndex);

@@ -146,6 +146,7 @@ void cOvan_Menu::fOnSyncStep(const std::string& vSignal, const Json& vAnswer) {
   }
   if (outcome.empty() && vAnswer["result"].isObject()) mGameAccessData = vAnswer["result"];
   mSync.clear();
+  fRefreshParents();
   if (xSyncFailed) cSys::fSetMessage(kSyncFailed, 5000);
   if (xVersionOwed) {
     xVersionOwed = false;
@@ -166,9 +167,13 @@ void cOvan_Menu::fLoadActivity() {
   const std::string file =
       mPlatform == "AND" ? "file://" + cSys::pStorage() + "/" + ProjectName + "/" + mActivityID
                          : mActivityID + "/" + mActivityID;
+  mPlayLog.fStart(mParentID, mChildID, mActivityID);
   try {
     cSys::fStartModule("", file, StartAs_Gosub, this, ActivityExchange::Signal_End_Module);
   } catch (const Error& e) {
+    // A module that could not start ends its run at once: no time is counted while the child
+    // is back on the menu.
+    mPlayLog.fEnd();
     fActivityFault(e.what());
   }
 }
@@ -184,6 +189,7 @@ void cOvan_Menu::fActivityFault(const std::string& vWhy) {
 // ---- results and progression ----
 
 void cOvan_Menu::fOnResult(const ResultRecord& vRecord) {
+  mPlayLog.fTouch();
   const std::string& guid = vRecord.vID;
   Json::Array& list = mResult.array();
   int i = cArray::fFind(list, "guid", guid);
@@ -228,6 +234,7 @@ void cOvan_Menu::fPlayResult() {
 // ---- after an activity ----
 
 void cOvan_Menu::fOnEndModule(const Value& vData) {
+  mPlayLog.fEnd();
   mGameModule = nullptr;
   if (!mConnect->pSignedIn()) {
     pVisible(true);

@@ -305,6 +305,10 @@ void cSys::fOpenUrl(const std::string& vUrl) {
   rt().host().openedUrls.push_back(vUrl);
 }
 
+double cSys::pTimer() {
+  return rt().clock().now();
+}
+
 double cSys::fRandom() {
   return rt().random();
 }

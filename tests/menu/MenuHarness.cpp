@@ -195,6 +195,14 @@ std::pair<Json, Json> MenuHarness::serviceRecords(TestDriver& vDriver, const std
   return {results, access};
 }
 
+void MenuHarness::playedElsewhere(TestDriver& vDriver, const std::string& vEmail,
+                                  const std::string& vPassword, std::int32_t vChild,
+                                  const Json& vResult) {
+  OtherDevice other(vDriver);
+  other.call([&](cConnect& c, Answers& a) { c.fSignIn(&a, "Service", vEmail, vPassword); });
+  other.call([&](cConnect& c, Answers& a) { c.fResultSync(&a, "Service", vChild, vResult); });
+}
+
 void MenuHarness::changePassword(TestDriver& vDriver, const std::string& vEmail,
                                  const std::string& vPassword, const std::string& vNewPassword) {
   OtherDevice other(vDriver);

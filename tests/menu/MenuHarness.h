@@ -68,6 +68,10 @@ class MenuHarness {
   // The parent's password changed on another device.
   static void changePassword(TestDriver& vDriver, const std::string& vEmail,
                              const std::string& vPassword, const std::string& vNewPassword);
+  // Results of a child of that parent played on another device and handed to the service there.
+  static void playedElsewhere(TestDriver& vDriver, const std::string& vEmail,
+                              const std::string& vPassword, std::int32_t vChild,
+                              const Json& vResult);
   // What the service holds for a child of that parent: its result list and its game access data,
   // read through a client of another device.
   static std::pair<Json, Json> serviceRecords(TestDriver& vDriver, const std::string& vEmail,

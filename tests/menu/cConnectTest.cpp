@@ -558,7 +558,8 @@ TEST_F(PrefixedConnectTest, EveryStoreKeyBeginsWithThePrefix) {
   keys.erase("xParentId");
   EXPECT_EQ(keys,
             (std::set<std::string>{"qa_xAccount", "qa_xParentId", "qa_xPassword", "qa_xChildList_7",
-                                   "qa_xResult_7_3", "qa_xGameAccessData_7_3", "qa_xSignedIn"}));
+                                   "qa_xResult_7_3", "qa_xGameAccessData_7_3", "qa_xSignedIn",
+                                   "qa_xSent_7_3", "qa_xLastSent_7_3"}));
 }
 
 }  // namespace
