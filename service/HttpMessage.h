@@ -13,6 +13,7 @@ struct HttpRequest {
   std::string target;
   std::string contentType;
   std::string range;
+  std::string ifRange;
   std::optional<std::uint64_t> contentLength;
   // The body, unless it was over the cap (tooLarge): then it is dropped as it comes.
   std::string body;
