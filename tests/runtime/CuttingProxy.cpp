@@ -45,9 +45,21 @@ CuttingProxy::CuttingProxy(int vServerPort) : mServerPort(vServerPort) {
 }
 
 CuttingProxy::~CuttingProxy() {
-  mStop = true;
+  {
+    std::lock_guard lock(mMutex);
+    mStop = true;
+  }
+  mReleased.notify_all();
   mThread.join();
   ::close(mListener);
+}
+
+void CuttingProxy::release() {
+  {
+    std::lock_guard lock(mMutex);
+    mHold = 0;
+  }
+  mReleased.notify_all();
 }
 
 std::vector<std::string> CuttingProxy::requests() {
@@ -117,6 +129,21 @@ void CuttingProxy::relay(int vClient) {
     if (cut > 0 && passed + take >= cut) {
       sendAll(vClient, buf, cut - passed);
       break;
+    }
+    const std::size_t hold = mHold;
+    if (hold > 0 && passed < hold && passed + take >= hold) {
+      // Up to the hold, then nothing more until the test releases the answer.
+      const std::size_t first = hold - passed;
+      if (!sendAll(vClient, buf, first)) break;
+      mHeld = true;
+      {
+        std::unique_lock lock(mMutex);
+        mReleased.wait(lock, [this] { return mHold == 0 || mStop; });
+      }
+      mHeld = false;
+      if (!sendAll(vClient, buf + first, take - first)) break;
+      passed += take;
+      continue;
     }
     if (!sendAll(vClient, buf, take)) break;
     passed += take;
