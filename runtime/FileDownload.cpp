@@ -29,12 +29,15 @@ struct FileDownload::Transfer {
   std::uint64_t offset = 0;  // where this answer's body begins in the file
   std::optional<std::uint64_t> expected;
   std::uint64_t written = 0;
+  std::uint64_t flushed = 0;  // of written, handed to the disk already
   double lastPercent = -1;
   // Why the body was refused, when it was.
   std::string httpError, diskError, rangeError;
 };
 
 namespace {
+
+constexpr std::uint64_t kFlushStep = 8u << 20;
 
 std::string trim(std::string_view v) {
   while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
@@ -213,6 +216,13 @@ std::size_t FileDownload::onData(char* vData, std::size_t vSize, std::size_t vCo
   }
   if (!writeAll(t->fd, vData, n, t->diskError)) return 0;
   t->written += n;
+  // The disk starts on what has come while the rest is still on its way, so that the flush at
+  // the end has little left to wait for and the cache holds few unwritten pages.
+  if (t->written - t->flushed >= kFlushStep) {
+    ::sync_file_range(t->fd, static_cast<off_t>(t->offset + t->flushed),
+                      static_cast<off_t>(t->written - t->flushed), SYNC_FILE_RANGE_WRITE);
+    t->flushed = t->written;
+  }
   if (t->expected && *t->expected > 0) {
     double have = static_cast<double>(t->offset + t->written);
     double pct = std::min(100.0, std::floor(100.0 * have / static_cast<double>(*t->expected)));
@@ -308,7 +318,7 @@ void FileDownload::run() {
     t.rangeError = "the answer ended at " + std::to_string(t.offset + t.written) + " of " +
                    std::to_string(*t.expected) + " bytes";
   }
-  if (complete && ::fsync(t.fd) != 0) {
+  if (complete && ::fdatasync(t.fd) != 0) {
     complete = false;
     t.diskError = std::strerror(errno);
   }
