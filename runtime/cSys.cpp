@@ -227,12 +227,15 @@ void cSys::fStartURLLoader(cObject* vTarget, const std::string& vProgress, const
   req.done = [target, vDone, vAsBytes, file = req.file](bool ok, Bytes body, std::string error) {
     Runtime& rr = Runtime::get();
     std::error_code ec;
+    const auto size = file.empty() ? 0 : std::filesystem::file_size(file, ec);
     if (!ok)
       rr.dispatch(*target, vDone + "-ERROR", Value(error), true);
+    else if (!file.empty() && ec)
+      // A backend that keeps answers in memory wrote no file: nothing counts as downloaded.
+      rr.dispatch(*target, vDone + "-ERROR", Value(std::string("no file was written")), true);
     else if (!file.empty())
       // The file already stands in private storage: the answer is its size.
-      rr.dispatch(*target, vDone, Value(static_cast<double>(std::filesystem::file_size(file, ec))),
-                  true);
+      rr.dispatch(*target, vDone, Value(static_cast<double>(size)), true);
     else if (vAsBytes)
       rr.dispatch(*target, vDone, Value(std::move(body)), true);
     else
