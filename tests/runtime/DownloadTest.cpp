@@ -195,6 +195,30 @@ TEST_F(Download, FailuresLeaveNoFileAndNoPartial) {
   }
 }
 
+TEST_F(Download, ABackendThatWritesNoFileCountsAsAFailure) {
+  // A backend that keeps every answer in memory, as a stand-in for tests does.
+  struct InMemory : HttpBackend {
+    std::vector<Request> waiting;
+    int start(Request vRequest) override {
+      waiting.push_back(std::move(vRequest));
+      return 1;
+    }
+    void cancel(int) override {}
+    void poll() override {
+      for (auto& r : std::exchange(waiting, {})) r.done(true, Bytes{1, 2, 3}, "");
+    }
+    bool busy() const override { return !waiting.empty(); }
+  };
+  driver.runtime().setHttp(std::make_unique<InMemory>());
+  curl = nullptr;
+  receiver.heard.clear();
+  cSys::fStartURLLoader(&receiver, "", "Downloaded", url("Song.flv"), true, "Song.flv", {});
+  driver.runtime().pass();
+  driver.runtime().pass();
+  EXPECT_TRUE(receiver.find("Downloaded-ERROR"));
+  EXPECT_FALSE(receiver.find("Downloaded"));
+}
+
 TEST_F(Download, ANameIsAPlainFileNameOfStorage) {
   for (const char* name : {"../Song.flv", "a/Song.flv", "..", "."})
     EXPECT_THROW(
