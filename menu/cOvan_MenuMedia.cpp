@@ -3,7 +3,6 @@
 // what the video screen is handed to play.
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <filesystem>
 
 #include "Error.h"
@@ -166,7 +165,9 @@ void cOvan_Menu::fStartDownload(const std::string& vMedia) {
     fShowPopup("Wifi");
     return;
   }
-  if (!fDownloading(vMedia)) mDownloadList.push_back(vMedia);
+  // One download per file: a second one would write into the same partial file.
+  if (fDownloading(vMedia) || fMediaStored(vMedia)) return;
+  mDownloadList.push_back(vMedia);
   mDownloadPercent[vMedia] = 0;
   fShowMediaItem(vMedia);
   cSys::fStartURLLoader(this, kDownloading + vMedia, kDownloaded + vMedia,
