@@ -68,8 +68,7 @@ std::vector<NetworkInterface> NetworkInfo::hostInterfaces() {
     active[a->ifa_name] = active[a->ifa_name] || up;
   }
   freeifaddrs(list);
-  const std::map<std::string, bool> metered =
-      NetworkManagerInfo::metered(NetworkManagerInfo::busAddress);
+  const std::map<std::string, bool> metered = NetworkManagerInfo::metered();
   std::vector<NetworkInterface> result;
   for (const auto& [name, isActive] : active) {
     auto m = metered.find(name);

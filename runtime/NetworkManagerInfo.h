@@ -11,6 +11,4 @@ class NetworkManagerInfo {
   // and "guess-no" as not); interfaces whose state it does not know are left out. vBus is a
   // D-Bus address; empty: the system bus.
   static std::map<std::string, bool> metered(const std::string& vBus = "");
-  // The bus the platform's service asks; a test points it at a bus of its own.
-  static inline std::string busAddress;
 };
