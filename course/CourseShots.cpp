@@ -122,6 +122,24 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
   find(popup, "mcScore_" + CourseDescription::activityId(1, 3, 1))->gotoFrame(5, false);
   draw(menu, path("course-unit-learn.png"), written);
 
+  // The media pop-up of level 1: the first video downloaded (play open), the second on its
+  // way (the box held, its bar half full), the third neither.
+  auto media = find(menu.root, "mcPopup_Media");
+  media->gotoFrame(frameOf(media, "Video_1"), false);
+  const std::string m[] = {MenuBuilder::mediaId(1, "Video", 1), MenuBuilder::mediaId(1, "Video", 2),
+                           MenuBuilder::mediaId(1, "Video", 3)};
+  enum { Up = 1, Disabled = 4, SelectedDisabled = 8 };
+  const int boxFrame[] = {Disabled, SelectedDisabled, Up};
+  for (int i = 0; i < 3; ++i) {
+    find(media, "cbDownload_" + m[i])->gotoFrame(boxFrame[i], false);
+    find(media, "pbPlay_" + m[i])->gotoFrame(i == 0 ? Up : Disabled, false);
+    auto bar = find(media, "mcProgress_" + m[i]);
+    bar->setVisible(i == 1);
+    find(bar, "xFill")->setScaleX(0.45);
+  }
+  show(menu.root, {"mcMap", "pbSignOut", "mcPopup_Media"});
+  draw(menu, path("course-media.png"), written);
+
   auto form = find(menu.root, "mcForm");
   show(menu.root, {"mcForm"});
   for (const char* name : {"SignIn", "SignUp"}) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "Art.h"
 #include "ArtPieces.h"
@@ -367,8 +368,22 @@ Json MenuBuilder::mediaPopup() {
         box.pictureSize = 50;
         box.selected = 0xffe082;
         box.selectable = true;
+        Json boxArt = Art::button(*mModule, box);
+        // A tick says "done": the box wears it once the file is stored (held off, frame 4), not
+        // while the download is under way (selected), when its bar tells how far it has come.
+        for (Json& kid : boxArt["children"].array())
+          if (std::as_const(kid)["symbol"].asString() == "Badge_Tick") kid["from"] = kid["to"] = 4;
         kids.push_back(Art::span(
-            Art::named(Art::at(Art::button(*mModule, box), 600, y + 13), "cbDownload_" + m), f, f));
+            Art::named(Art::at(std::move(boxArt), 600, y + 13), "cbDownload_" + m), f, f));
+        // The download's bar along the bottom of its box: the menu shows it and widens its fill
+        // while the bytes come.
+        Json fill = Art::named(
+            Art::clip(1, {Art::shape(Art::roundRect(0, 0, 76, 10, 5), Theme::Green)}), "xFill");
+        Json bar = Art::clip(
+            1,
+            {Art::shape(Art::roundRect(0, 0, 76, 10, 5), Art::lighter(Ink, 0.8)), std::move(fill)});
+        kids.push_back(
+            Art::span(Art::named(Art::at(std::move(bar), 612, y + 82), "mcProgress_" + m), f, f));
         kids.push_back(Art::span(
             iconButton("pbPlay_" + m, picture("Icon_Play", "▶️", 50), 712, y + 13, 84, Green),
             f, f));

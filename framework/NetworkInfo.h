@@ -3,12 +3,20 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct NetworkInterface {
+  NetworkInterface(std::string vName, bool vActive, std::optional<bool> vMetered = std::nullopt)
+      : name(std::move(vName)), active(vActive), metered(vMetered) {}
+
   std::string name;
   bool active = false;
+  // Whether the connection on it is paid by the amount (a phone's hotspot, mobile data), where
+  // the host tells; empty when it does not.
+  std::optional<bool> metered;
 };
 
 class NetworkInfo {
@@ -16,8 +24,9 @@ class NetworkInfo {
   // Lists the interfaces; a failure is thrown and makes the service count as absent.
   using Provider = std::function<std::vector<NetworkInterface>()>;
 
-  // The platform's service names wireless interfaces "WIFI<name>" and mobile broadband ones
-  // "MOBILE<name>"; the extension's keeps the host's own names ("en0", "pdp_ip0").
+  // The platform's service names wireless interfaces "WIFI<name>", mobile broadband ones
+  // "MOBILE<name>" and wired Ethernet ones "ETH<name>"; the extension's keeps the host's own
+  // names ("en0", "pdp_ip0").
   static inline const std::string Platform = "NetworkInfo";
   static inline const std::string Extension = "NativeNetworkInfo";
 
@@ -27,6 +36,7 @@ class NetworkInfo {
   // Empty when nothing is offered under the name.
   static Provider find(const std::string& vName);
 
-  // The host's interfaces as the platform's service reports them.
+  // The host's interfaces as the platform's service reports them, each metered as
+  // NetworkManager says where it runs.
   static std::vector<NetworkInterface> hostInterfaces();
 };

@@ -122,6 +122,8 @@ class cSys : public cBase {
   static Json fGetData(const std::string& vKey);
 
   // Progress data: the percentage; done data: text or bytes; a failure answers vDone + "-ERROR".
+  // Bytes with a name go to the file vName of private storage, whole or not at all (a cut one
+  // resumes on the next call); done data is then the size of the file, which already stands.
   static void fStartURLLoader(cObject* vTarget, const std::string& vProgress,
                               const std::string& vDone, const std::string& vUrl, bool vAsBytes,
                               const std::string& vName, const FormFields& vFields);

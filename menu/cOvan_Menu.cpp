@@ -121,6 +121,8 @@ void cOvan_Menu::fEnterState(bool vAgain) {
     fSubmit();
   } else if (mState == State_LoadActivity) {
     fLoadActivity();
+  } else if (mState == State_GoMedia) {
+    fShowMedia();
   }
 }
 
@@ -212,6 +214,7 @@ bool cOvan_Menu::fOnSignal(cObject* vTarget, const std::string& vSignal, const V
   } else if (vSignal == "Get_VersionFailed" || vSignal == "Get_VersionError") {
     // A check that followed the sync finds the child somewhere else on the menu, or playing.
     if (mState == State_GoMap) pState(State_Idle);
+  } else if (fOnMediaSignal(vSignal, vData)) {
   } else {
     return cModule::fOnSignal(vTarget, vSignal, vData);
   }
@@ -456,6 +459,7 @@ void cOvan_Menu::fSignInLost(const std::string& vMsg) {
 
 void cOvan_Menu::fOnPopupAnswer(const std::string& vButton) {
   const std::string label = mPopup->pCurrentLabel().value_or("");
+  if (fOnMediaAnswer(vButton, label)) return;
   if (vButton == "pbYes" && label == "SignOut") {
     fSignOut();
   } else if (vButton == "pbYes" && label == "Update") {
@@ -512,6 +516,7 @@ bool cOvan_Menu::fOnClick(cObject* vTarget, const Value& vData) {
   } else if (cString::fIsPrefix(name, "pbActivity_")) {
     mActivityID = cString::fSuffix(name);
     pState(State_LoadActivity);
+  } else if (fOnMediaClick(target)) {
   } else {
     return cModule::fOnSignal(vTarget, Signal_Click, vData);
   }

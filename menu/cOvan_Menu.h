@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,11 +18,13 @@
 
 class cConnect;
 class cMovieClip;
+class cSprite;
 
 // The class is one over several files: cOvan_Menu.cpp (states, start-up, unit scan, map and
 // pop-ups), cOvan_MenuForms.cpp (account forms and the on-screen keyboard),
-// cOvan_MenuActivities.cpp (a child's play, activities, results, progression and the version)
-// and cOvan_MenuParents.cpp (the parents' corner).
+// cOvan_MenuActivities.cpp (a child's play, activities, results, progression and the version),
+// cOvan_MenuParents.cpp (the parents' corner) and cOvan_MenuMedia.cpp (the media pop-up and its
+// downloads).
 class cOvan_Menu : public cModule, public Stateful {
  public:
   static inline const std::string ClassName = "cOvan_Menu";
@@ -127,6 +130,24 @@ class cOvan_Menu : public cModule, public Stateful {
   // Shown in the sign-in form's error box once the form is up: why the parent was signed out.
   std::string mSignInMessage;
 
+  // Level media (cOvan_MenuMedia.cpp): the media pop-up's page, the downloads under way, the
+  // item waiting for the answer of the download or stream question, and what the video screen
+  // is to play.
+  static inline const std::string State_GoMedia = "GoMedia";
+  static inline const std::string State_GoVideo = "GoVideo";
+  std::string mMediaLabel;
+  std::vector<std::string> mDownloadList;
+  std::string mToDownload;
+  std::string mToStream;
+  std::string mVideoURL;
+  bool mStreaming = false;
+  // How far each download under way has come, in percent, for its box's bar.
+  std::map<std::string, double> mDownloadPercent;
+  // The download whose progress the runtime's message shows; empty when none.
+  std::string xProgressShown;
+  // The media identifier of a control's name; an artwork error unless it is a plain name.
+  static std::string fMediaId(const std::string& vName);
+
   std::string mCurrForm;
   std::string mWebService;
   FormFields mPOSTData;
@@ -191,6 +212,19 @@ class cOvan_Menu : public cModule, public Stateful {
   void fShowParents(bool vShown);
   // Tells a shown parents' corner again what the store holds now.
   void fRefreshParents();
+
+  // cOvan_MenuMedia.cpp
+  void fShowMedia();
+  void fShowMediaItem(const std::string& vMedia);
+  void fShowMediaProgress(cSprite* vPage, const std::string& vMedia);
+  cSprite* fMediaPage();
+  bool fOnMediaClick(const Handle& vTarget);
+  bool fOnMediaAnswer(const std::string& vButton, const std::string& vLabel);
+  bool fOnMediaSignal(const std::string& vSignal, const Value& vData);
+  void fStartDownload(const std::string& vMedia);
+  void fTellProgress(const std::string& vMedia);
+  bool fDownloading(const std::string& vMedia) const;
+  static bool fMediaStored(const std::string& vMedia);
 
   // cOvan_MenuActivities.cpp
   void fPickChild(std::size_t vIndex);

@@ -52,6 +52,8 @@ CurlHttp::CurlHttp(Limits vLimits) : mLimits(vLimits) {
 }
 
 CurlHttp::~CurlHttp() {
+  // The download threads wake the multi handle; they go before it.
+  mFiles.clear();
   for (auto& [id, t] : mTransfers) {
     curl_multi_remove_handle(mMulti, t->easy);
     curl_easy_cleanup(t->easy);
@@ -82,6 +84,18 @@ int CurlHttp::onProgress(void* vUser, long long vTotal, long long vNow, long lon
 }
 
 int CurlHttp::start(Request vRequest) {
+  if (!vRequest.file.empty()) {
+    int id = mNextId++;
+    FileDownload::Limits limits{mLimits.connectSeconds, mLimits.lowSpeedBytes,
+                                mLimits.lowSpeedSeconds};
+    std::string url = vRequest.url;
+    std::filesystem::path target = vRequest.file;
+    FileTransfer& f = mFiles[id];
+    f.request = std::move(vRequest);
+    f.download = std::make_unique<FileDownload>(std::move(url), std::move(target), limits,
+                                                [multi = mMulti] { curl_multi_wakeup(multi); });
+    return id;
+  }
   auto t = std::make_unique<Transfer>();
   t->id = mNextId++;
   t->request = std::move(vRequest);
@@ -125,6 +139,7 @@ int CurlHttp::start(Request vRequest) {
 }
 
 void CurlHttp::cancel(int vId) {
+  mFiles.erase(vId);
   auto it = mTransfers.find(vId);
   if (it == mTransfers.end()) return;
   curl_multi_remove_handle(mMulti, it->second->easy);
@@ -133,11 +148,34 @@ void CurlHttp::cancel(int vId) {
 }
 
 void CurlHttp::wait(int vMaxMs) {
-  if (mTransfers.empty()) return;
+  if (!busy()) return;
   curl_multi_poll(mMulti, nullptr, 0, vMaxMs, nullptr);
 }
 
+void CurlHttp::pollFiles() {
+  std::vector<int> ids;
+  for (const auto& [id, f] : mFiles) ids.push_back(id);
+  // Callbacks may start or cancel transfers: each is looked up again before it is called.
+  for (int id : ids) {
+    auto it = mFiles.find(id);
+    if (it == mFiles.end()) continue;
+    for (FileDownload::Report& r : it->second.download->take()) {
+      if (!r.ended) {
+        if (it->second.request.progress) it->second.request.progress(r.percent);
+        it = mFiles.find(id);
+        if (it == mFiles.end()) break;
+        continue;
+      }
+      Request request = std::move(it->second.request);
+      mFiles.erase(it);
+      if (request.done) request.done(r.ok, {}, r.error);
+      break;
+    }
+  }
+}
+
 void CurlHttp::poll() {
+  if (!mFiles.empty()) pollFiles();
   if (mTransfers.empty()) return;
   int running = 0;
   curl_multi_perform(mMulti, &running);

@@ -1,12 +1,13 @@
 // HTTP on libcurl's multi interface, driven from the loop: form fields posted, answers as text
 // or bytes, progress in percent, and safe limits (connect within 10 s, a service call within
 // 30 s and 1 MiB, downloads aborted below 1 KB/s for 30 s, certificates verified, redirects only
-// to the same scheme).
+// to the same scheme). Downloads into files run as FileDownloads on their own threads.
 #pragma once
 
 #include <map>
 #include <memory>
 
+#include "FileDownload.h"
 #include "Runtime.h"
 
 typedef void CURLM;
@@ -30,7 +31,7 @@ class CurlHttp final : public HttpBackend {
   int start(Request vRequest) override;
   void cancel(int vId) override;
   void poll() override;
-  bool busy() const override { return !mTransfers.empty(); }
+  bool busy() const override { return !mTransfers.empty() || !mFiles.empty(); }
   // Waits at most vMaxMs until a transfer has something to do (data, a connection, a timeout).
   void wait(int vMaxMs) override;
 
@@ -43,4 +44,10 @@ class CurlHttp final : public HttpBackend {
   CURLM* mMulti = nullptr;
   int mNextId = 1;
   std::map<int, std::unique_ptr<Transfer>> mTransfers;
+  struct FileTransfer {
+    Request request;
+    std::unique_ptr<FileDownload> download;
+  };
+  std::map<int, FileTransfer> mFiles;
+  void pollFiles();
 };

@@ -13,6 +13,8 @@ class HttpBackend {
     std::string url;
     bool asBytes = false;
     FormFields fields;
+    // Not empty: the answer goes to this file, whole or not at all, and done gets no body.
+    std::string file;
     std::function<void(double)> progress;
     std::function<void(bool ok, Bytes body, std::string error)> done;
   };

@@ -1,6 +1,9 @@
 // The registry of network-information services, and the platform's service on Linux: the
-// kernel's interface list, with the kind of each interface read from /sys/class/net.
+// kernel's interface list, with the kind of each interface read from /sys/class/net and
+// whether it is metered from NetworkManager.
 #include "NetworkInfo.h"
+
+#include "NetworkManagerInfo.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -31,6 +34,12 @@ std::string kindPrefix(const std::string& vName) {
   if (std::filesystem::exists(base + "/wireless", error) ||
       std::filesystem::exists(base + "/phy80211", error))
     return "WIFI";
+  // Wired Ethernet is hardware (a "device" link) of link type 1; bridges, veth pairs and
+  // tunnels have no device and stay unnamed.
+  std::ifstream type(base + "/type");
+  int linkType = 0;
+  if (type >> linkType && linkType == 1 && std::filesystem::exists(base + "/device", error))
+    return "ETH";
   return "";
 }
 
@@ -59,7 +68,12 @@ std::vector<NetworkInterface> NetworkInfo::hostInterfaces() {
     active[a->ifa_name] = active[a->ifa_name] || up;
   }
   freeifaddrs(list);
+  const std::map<std::string, bool> metered = NetworkManagerInfo::metered();
   std::vector<NetworkInterface> result;
-  for (const auto& [name, isActive] : active) result.push_back({kindPrefix(name) + name, isActive});
+  for (const auto& [name, isActive] : active) {
+    auto m = metered.find(name);
+    result.push_back({kindPrefix(name) + name, isActive,
+                      m == metered.end() ? std::nullopt : std::optional<bool>(m->second)});
+  }
   return result;
 }

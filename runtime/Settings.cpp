@@ -53,6 +53,9 @@ const std::vector<std::pair<std::string, std::string>>& Settings::defaults() {
       {"print-to", ""},
       // How many times its own size an expansion archive may unpack to.
       {"unpack-ratio", "200"},
+      // When media may be downloaded or streamed: "wifi-only" (Wi-Fi or wired, not metered),
+      // "any" network, or "never".
+      {"media-network", "wifi-only"},
   };
   return kDefaults;
 }
@@ -179,4 +182,7 @@ void Settings::check() const {
   if (!screenSize(screen))
     throw Error("setting screen: \"" + screen +
                 "\" is no size; give WIDTHxHEIGHT in pixels, such as 1024x768");
+  const std::string media = get("media-network");
+  if (media != "wifi-only" && media != "any" && media != "never")
+    throw Error("setting media-network: \"" + media + "\" is none of wifi-only, any, never");
 }

@@ -2,6 +2,7 @@
 #include "cSys.h"
 
 #include <cmath>
+#include <filesystem>
 #include <utility>
 
 #include "Error.h"
@@ -195,9 +196,14 @@ Json cSys::fGetData(const std::string& vKey) {
 }
 
 void cSys::fStartURLLoader(cObject* vTarget, const std::string& vProgress, const std::string& vDone,
-                           const std::string& vUrl, bool vAsBytes, const std::string&,
+                           const std::string& vUrl, bool vAsBytes, const std::string& vName,
                            const FormFields& vFields) {
   Runtime& r = rt();
+  // A named binary answer is a file of private storage: a plain name, never a path.
+  const bool toFile = vAsBytes && !vName.empty();
+  if (toFile && (vName == "." || vName == ".." || vName.find('/') != std::string::npos ||
+                 vName.find('\\') != std::string::npos || vName.find('\0') != std::string::npos))
+    throw Error("cSys.fStartURLLoader() bad file name \"" + vName + "\"");
   HttpBackend* http = r.http();
   if (!http) {
     r.dispatch(vTarget, vDone + "-ERROR", Value("no network"), true);
@@ -207,16 +213,29 @@ void cSys::fStartURLLoader(cObject* vTarget, const std::string& vProgress, const
   req.url = vUrl;
   req.asBytes = vAsBytes;
   req.fields = vFields;
+  if (toFile) {
+    std::error_code ec;
+    std::filesystem::create_directories(r.privateStorage(), ec);
+    req.file = (std::filesystem::path(r.privateStorage()) / vName).string();
+  }
   // The backend reports on the loop thread; the target may be gone by then, and then the
   // answer goes nowhere.
   auto target = r.loaderTarget(vTarget);
   req.progress = [target, vProgress](double pct) {
     if (!vProgress.empty()) Runtime::get().dispatch(*target, vProgress, Value(pct), true);
   };
-  req.done = [target, vDone, vAsBytes](bool ok, Bytes body, std::string error) {
+  req.done = [target, vDone, vAsBytes, file = req.file](bool ok, Bytes body, std::string error) {
     Runtime& rr = Runtime::get();
+    std::error_code ec;
+    const auto size = file.empty() ? 0 : std::filesystem::file_size(file, ec);
     if (!ok)
       rr.dispatch(*target, vDone + "-ERROR", Value(error), true);
+    else if (!file.empty() && ec)
+      // A backend that keeps answers in memory wrote no file: nothing counts as downloaded.
+      rr.dispatch(*target, vDone + "-ERROR", Value(std::string("no file was written")), true);
+    else if (!file.empty())
+      // The file already stands in private storage: the answer is its size.
+      rr.dispatch(*target, vDone, Value(static_cast<double>(size)), true);
     else if (vAsBytes)
       rr.dispatch(*target, vDone, Value(std::move(body)), true);
     else

@@ -15,6 +15,7 @@ struct HttpRequest {
   std::string range;
   // The Cookie header (several joined with "; ").
   std::string cookie;
+  std::string ifRange;
   std::optional<std::uint64_t> contentLength;
   // The body, unless it was over the cap (tooLarge): then it is dropped as it comes.
   std::string body;

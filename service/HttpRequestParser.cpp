@@ -36,6 +36,9 @@ void HttpRequestParser::on_field_impl(field vName, string_view, string_view vVal
       if (!mRequest.cookie.empty()) mRequest.cookie += "; ";
       mRequest.cookie.append(vValue.data(), vValue.size());
       break;
+    case field::if_range:
+      mRequest.ifRange.assign(vValue.data(), vValue.size());
+      break;
     case field::expect:
       mExpectContinue =
           vValue.size() == 12 && ::strncasecmp(vValue.data(), "100-continue", 12) == 0;

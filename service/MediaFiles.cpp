@@ -1,6 +1,8 @@
 // Path checks for the media folder.
 #include "MediaFiles.h"
 
+#include <cstdio>
+#include <ctime>
 #include <map>
 
 MediaFiles::MediaFiles(const std::filesystem::path& vFolder)
@@ -34,4 +36,28 @@ std::string MediaFiles::contentType(const std::filesystem::path& vFile) {
       {".json", "application/json"}, {".txt", "text/plain"}};
   auto it = kTypes.find(vFile.extension().string());
   return it == kTypes.end() ? "application/octet-stream" : it->second;
+}
+
+std::string MediaFiles::etag(const struct stat& vFile) {
+  char text[64];
+  std::snprintf(text, sizeof text, "\"%llx-%llx.%lx\"",
+                static_cast<unsigned long long>(vFile.st_size),
+                static_cast<unsigned long long>(vFile.st_mtim.tv_sec),
+                static_cast<unsigned long>(vFile.st_mtim.tv_nsec));
+  return text;
+}
+
+std::string MediaFiles::lastModified(const struct stat& vFile) {
+  std::tm utc{};
+  gmtime_r(&vFile.st_mtim.tv_sec, &utc);
+  char text[40];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+  return text;
+}
+
+bool MediaFiles::rangeApplies(std::string_view vIfRange, const struct stat& vFile) {
+  if (vIfRange.empty()) return true;
+  if (vIfRange.front() == '"') return vIfRange == etag(vFile);
+  if (vIfRange.rfind("W/", 0) == 0) return false;
+  return vIfRange == lastModified(vFile);
 }

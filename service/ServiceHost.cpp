@@ -228,7 +228,8 @@ HttpAnswer ServiceHost::serveMedia(const HttpRequest& vRequest, const std::strin
   auto file = mMedia ? mMedia->resolve(vPath) : std::nullopt;
   int fd = file ? ::open(file->c_str(), O_RDONLY | O_CLOEXEC) : -1;
   if (fd < 0) return notFound();
-  off_t size = ::lseek(fd, 0, SEEK_END);
+  struct stat info {};
+  off_t size = ::fstat(fd, &info) == 0 ? info.st_size : -1;
   if (size < 0) {
     ::close(fd);
     HttpAnswer failed;
@@ -239,11 +240,14 @@ HttpAnswer ServiceHost::serveMedia(const HttpRequest& vRequest, const std::strin
   HttpAnswer a;
   a.contentType = MediaFiles::contentType(*file);
   a.headers.emplace_back("Accept-Ranges", "bytes");
+  a.headers.emplace_back("ETag", MediaFiles::etag(info));
+  a.headers.emplace_back("Last-Modified", MediaFiles::lastModified(info));
   a.fileLength = total;
   std::string_view range = vRequest.range;
-  // Several ranges at once, or a range not written as bytes, are answered with the whole file,
-  // which the HTTP rules allow.
-  if (range.rfind("bytes=", 0) == 0 && range.find(',') == std::string_view::npos) {
+  // Several ranges at once, a range not written as bytes, or one whose If-Range names another
+  // version of the file are answered with the whole file, which the HTTP rules allow.
+  if (range.rfind("bytes=", 0) == 0 && range.find(',') == std::string_view::npos &&
+      MediaFiles::rangeApplies(vRequest.ifRange, info)) {
     range.remove_prefix(6);
     auto dash = range.find('-');
     auto from = dash == std::string_view::npos ? std::nullopt : rangeNumber(range.substr(0, dash));

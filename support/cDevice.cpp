@@ -3,6 +3,7 @@
 #include "cDevice.h"
 
 #include "NetworkInfo.h"
+#include "cSys.h"
 
 namespace {
 
@@ -41,4 +42,44 @@ bool cDevice::pIsWifi() {
 
 bool cDevice::pHasNetwork() {
   return fAnyActive(true);
+}
+
+bool cDevice::pMediaAllowed() {
+  return fMediaRule(cSys::fGetSetting("media-network")).allowed;
+}
+
+cDevice::MediaRule cDevice::fMediaRule(const std::string& vSetting) {
+  const std::string& setting = vSetting;
+  if (setting == "never") return {false, "the setting media-network is \"never\""};
+  if (setting == "any") return {true, "the setting media-network is \"any\""};
+  std::vector<NetworkInterface> list;
+  std::string wifiPrefix = "WIFI", wiredPrefix = "ETH";
+  try {
+    if (auto platform = NetworkInfo::find(NetworkInfo::Platform)) {
+      list = platform();
+    } else if (auto extension = NetworkInfo::find(NetworkInfo::Extension)) {
+      list = extension();
+      wifiPrefix = "en";
+      wiredPrefix.clear();
+    } else {
+      return {false, "no network-information service tells what the connection is"};
+    }
+  } catch (...) {
+    return {false, "the network-information service failed"};
+  }
+  std::string metered;
+  for (const NetworkInterface& i : list) {
+    if (!i.active) continue;
+    const bool wifi = i.name.starts_with(wifiPrefix);
+    const bool wired = !wiredPrefix.empty() && i.name.starts_with(wiredPrefix);
+    if (!wifi && !wired) continue;
+    if (i.metered.value_or(false)) {
+      metered = i.name;
+      continue;
+    }
+    return {true, std::string(wifi ? "Wi-Fi" : "wired") + " interface " + i.name + " is active" +
+                      (i.metered ? " and not metered" : "")};
+  }
+  if (!metered.empty()) return {false, "the connection on " + metered + " is metered"};
+  return {false, "no active Wi-Fi or wired interface (mobile data is not used for media)"};
 }

@@ -197,6 +197,42 @@ Json generalPopup() {
                 "mcPopup", 250, 200);
 }
 
+// Pages "Video_1" (three items, "pbNext"), "Video_1_2" (one item, "pbPrev" and a "pbNext" that
+// leads nowhere further), "Audio_7" and "Audio_7_2"; each item a download box with its bar, a
+// play and a stream button.
+Json mediaPopup() {
+  struct Page {
+    const char* label;
+    std::vector<std::string> items;
+    bool next, prev;
+  };
+  const Page pages[] = {
+      {"Video_1", {"L01_Video_1", "L01_Video_2", "L01_Video_3"}, true, false},
+      {"Video_1_2", {"L01_Video_4"}, true, true},
+      {"Audio_7", {"L07_Audio_1"}, true, false},
+      {"Audio_7_2", {"L07_Audio_2"}, false, true},
+  };
+  Json::Array c{box(500, 400, "#ffeecc"), button("pbClose", 410, 10)};
+  Json::Array labels;
+  int f = 0;
+  for (const Page& p : pages) {
+    labels.push_back(label(p.label, ++f));
+    for (std::size_t i = 0; i < p.items.size(); ++i) {
+      const std::string& m = p.items[i];
+      double y = 60 + i * 90.0;
+      c.push_back(button("cbDownload_" + m, 20, y, f));
+      Json bar =
+          clip(1, {box(80, 8, "#cccccc"), placed(clip(1, {box(80, 8, "#33aa33")}), "xFill", 0, 0)});
+      c.push_back(placed(std::move(bar), "mcProgress_" + m, 20, y + 45, f));
+      c.push_back(button("pbPlay_" + m, 120, y, f));
+      c.push_back(button("pbStream_" + m, 220, y, f));
+    }
+    if (p.next) c.push_back(button("pbNext", 400, 340, f));
+    if (p.prev) c.push_back(button("pbPrev", 20, 340, f));
+  }
+  return placed(clip(f, std::move(c), std::move(labels)), "mcPopup_Media", 250, 150);
+}
+
 void writeWav(const std::string& vPath, int vSamples) {
   std::ofstream f(vPath, std::ios::binary);
   auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
@@ -226,7 +262,7 @@ std::string MenuScene::moduleText() const {
                        placed(clip(1, {box(100, 100)}), "mcLoading_Landscape", 460, 340),
                        button("pbSignOut", 920, 10),
                        activityPopup(*this),
-                       placed(clip(1, {box(400, 300)}), "mcPopup_Media", 300, 200),
+                       mediaPopup(),
                        generalPopup(),
                        placed(clip(1, {box(1024, 768, "#000000")}), "mcVideoPlayer", 0, 0),
                        placed(form(), "mcForm", 0, 0),

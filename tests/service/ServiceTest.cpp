@@ -592,6 +592,44 @@ TEST_F(ServiceTest, MediaFilesWithByteRanges) {
   EXPECT_EQ(res->get_header_value("Content-Type"), "video/x-flv");
 }
 
+TEST_F(ServiceTest, MediaRangesHoldOnlyForTheSameFile) {
+  std::ofstream(service.media() / "Clip.flv") << "0123456789";
+  auto first = client.http.Get("/ovanmedia/Clip.flv");
+  ASSERT_TRUE(first);
+  const std::string etag = first->get_header_value("ETag");
+  const std::string date = first->get_header_value("Last-Modified");
+  ASSERT_EQ(etag.front(), '"');
+  ASSERT_EQ(date.substr(date.size() - 4), " GMT");
+  struct Case {
+    std::string ifRange;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {etag, 206, "789"},
+      {date, 206, "789"},
+      {"\"another\"", 200, "0123456789"},
+      {"W/" + etag, 200, "0123456789"},
+      {"Thu, 01 Jan 1970 00:00:00 GMT", 200, "0123456789"},
+  };
+  for (const auto& c : cases) {
+    auto res =
+        client.http.Get("/ovanmedia/Clip.flv", {{"Range", "bytes=7-"}, {"If-Range", c.ifRange}});
+    ASSERT_TRUE(res) << c.ifRange;
+    EXPECT_EQ(res->status, c.status) << c.ifRange;
+    EXPECT_EQ(res->body, c.body) << c.ifRange;
+  }
+  // The same name with other bytes is another file: its ETag changes and the old one no longer
+  // resumes it.
+  std::ofstream(service.media() / "Clip.flv", std::ios::trunc) << "abcdefghijk";
+  auto changed =
+      client.http.Get("/ovanmedia/Clip.flv", {{"Range", "bytes=7-"}, {"If-Range", etag}});
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->status, 200);
+  EXPECT_EQ(changed->body, "abcdefghijk");
+  EXPECT_NE(changed->get_header_value("ETag"), etag);
+}
+
 TEST_F(ServiceTest, MediaPathsCannotLeaveTheFolder) {
   std::ofstream(service.folder() / "secret.txt") << "secret";
   std::ofstream(service.media() / ".hidden") << "hidden";

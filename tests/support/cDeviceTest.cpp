@@ -68,6 +68,53 @@ TEST_F(cDeviceTest, AFailingServiceAnswersFalse) {
   EXPECT_FALSE(cDevice::pHasNetwork());
 }
 
+TEST_F(cDeviceTest, MediaGoOnlyOverAnUnmeteredWiFiOrWiredLink) {
+  const struct {
+    std::string what, setting;
+    std::optional<List> platform, extension;
+    bool allowed;
+  } cases[] = {
+      {"Wi-Fi", "wifi-only", List{{"WIFIwlan0", true}}, {}, true},
+      {"wired Ethernet", "wifi-only", List{{"ETHenp3s0", true, false}}, {}, true},
+      {"mobile data alone", "wifi-only", List{{"MOBILEwwan0", true}}, {}, false},
+      {"a Wi-Fi that is a phone's metered hotspot",
+       "wifi-only",
+       List{{"WIFIwlan0", true, true}},
+       {},
+       false},
+      {"metered wired beside unmetered Wi-Fi",
+       "wifi-only",
+       List{{"ETHusb0", true, true}, {"WIFIwlan0", true, false}},
+       {},
+       true},
+      {"an inactive Wi-Fi",
+       "wifi-only",
+       List{{"WIFIwlan0", false}, {"MOBILEwwan0", true}},
+       {},
+       false},
+      {"an unnamed interface (a bridge, a tunnel)",
+       "wifi-only",
+       List{{"docker0", true}},
+       {},
+       false},
+      {"the extension's Wi-Fi", "wifi-only", {}, List{{"en0", true}}, true},
+      {"the extension's mobile data", "wifi-only", {}, List{{"pdp_ip0", true}}, false},
+      {"no service", "wifi-only", {}, {}, false},
+      {"any network, even mobile data", "any", List{{"MOBILEwwan0", true}}, {}, true},
+      {"never, even on Wi-Fi", "never", List{{"WIFIwlan0", true}}, {}, false},
+  };
+  for (const auto& c : cases) {
+    offer(NetworkInfo::Platform, c.platform);
+    offer(NetworkInfo::Extension, c.extension);
+    const cDevice::MediaRule rule = cDevice::fMediaRule(c.setting);
+    EXPECT_EQ(rule.allowed, c.allowed) << c.what << ": " << rule.why;
+    EXPECT_FALSE(rule.why.empty()) << c.what;
+  }
+  // The Wi-Fi answer itself keeps to its names: wired is no Wi-Fi.
+  offer(NetworkInfo::Platform, List{{"ETHenp3s0", true}});
+  EXPECT_FALSE(cDevice::pIsWifi());
+}
+
 TEST_F(cDeviceTest, ThePlatformServiceListsTheHostInterfaces) {
   // Every Linux host has the loopback interface, named as it is since it is neither kind.
   ASSERT_TRUE(mPlatform);

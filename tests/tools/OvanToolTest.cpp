@@ -139,6 +139,11 @@ TEST_F(OvanToolTest, ListsTheNetworkInterfaces) {
   EXPECT_THAT(r.out, HasSubstr("lo active"));
   EXPECT_THAT(r.out, HasSubstr("\nwifi "));
   EXPECT_THAT(r.out, HasSubstr("\nnetwork "));
+  EXPECT_THAT(r.out, HasSubstr("\nmedia "));
+  Outcome never = run({"netinfo", "--media-network=never"});
+  EXPECT_EQ(never.code, 0) << never.err;
+  EXPECT_THAT(never.out, HasSubstr("\nmedia no (the setting media-network is \"never\")"));
+  EXPECT_EQ(run({"netinfo", "--media-network=sometimes"}).code, 2);
 }
 
 }  // namespace
