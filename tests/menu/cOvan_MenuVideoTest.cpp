@@ -244,12 +244,15 @@ TEST_F(MenuVideoTest, TheParentsCloseDuringAReloadKeepsTheScreenClosed) {
   MenuHarness h(service);
   boot(h);
   play(h, downloaded(h, kQuarters), false);
-  // The finger is on the close button as the player asks for the reload.
+  // The parent's tap comes in the same turn as the player's ask for a reload, before the old
+  // player has stopped.
   const Point close = h.driver().centerOf(h.find(kScreen + "pbClose"));
   h.driver().moveTo(close);
   cSys::fDispatch(&h.menu(), "Retry_Video");
   ASSERT_TRUE(h.shown("mcVideoPlayer"));
-  h.driver().click(close);
+  Runtime::get().pointerDown(close);
+  Runtime::get().pointerUp(close);
+  h.driver().settle();
   // Well before the 120 s video could have played through a reopened screen.
   h.driver().advance(2000);
   EXPECT_EQ(h.state(), "Idle");
