@@ -27,7 +27,8 @@ std::string hex(unsigned vColor) {
   return buf;
 }
 
-// A filter option's value in quotes: the graph reads \ and ' inside them as escapes.
+// A filter option's value in quotes; a quote inside it closes them, is escaped and opens them
+// again.
 std::string quoted(const std::string& v) {
   std::string out = "'";
   for (char c : v) {
@@ -39,7 +40,8 @@ std::string quoted(const std::string& v) {
   return out + "'";
 }
 
-// Word-sized type that a child can read across the room: the course's reading font.
+// A text in the course's reading font, read from a file so that none of its characters needs
+// escaping in the filter graph.
 std::string drawText(const std::string& vFile, double vSize, unsigned vColor, const std::string& vX,
                      double vY) {
   return std::string("drawtext=font=") + Art::Font + ":textfile=" + quoted(vFile) +
