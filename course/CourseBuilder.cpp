@@ -9,6 +9,7 @@
 #include "ActivityBuilder.h"
 #include "CourseDescription.h"
 #include "FileCache.h"
+#include "MediaMaker.h"
 #include "MenuBuilder.h"
 #include "PictureMaker.h"
 #include "ProcessRunner.h"
@@ -31,12 +32,15 @@ CourseBuilder::Figures CourseBuilder::run() {
   VideoMaker videos(cache);
   ActivityBuilder activities(pictures, sounds, videos);
   for (const auto& a : course.activities()) modules.push_back(activities.build(a));
+  MediaMaker media(cache, pictures, sounds);
+  media.plan(course);
 
   Figures figures;
   figures.picturesMade = pictures.make();
   figures.soundsMade = sounds.make(ProcessRunner(mOptions.jobs));
   // Videos speak the sounds just made.
   figures.videosMade = videos.make(ProcessRunner(mOptions.jobs));
+  figures.mediaMade = media.make(ProcessRunner(mOptions.jobs));
 
   // Made afresh, so that an activity taken out of the description leaves nothing behind.
   fs::remove_all(mOptions.output);
@@ -45,6 +49,7 @@ CourseBuilder::Figures CourseBuilder::run() {
     m.write(mOptions.output);
     figures.assets += m.assetCount();
   }
+  media.place(mOptions.output);
   figures.modules = static_cast<int>(modules.size());
   figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return figures;

@@ -1,5 +1,6 @@
 // Turns the course description into the sample course folder: the menu module, the video
-// player's artwork and one module per activity, with their pictures and sounds.
+// player's artwork and one module per activity, with their pictures and sounds, and the level
+// media.
 #pragma once
 
 #include <string>
@@ -17,6 +18,7 @@ class CourseBuilder {
     int picturesMade = 0;
     int soundsMade = 0;
     int videosMade = 0;
+    int mediaMade = 0;  // the level media
     std::size_t assets = 0;
     double seconds = 0;
   };

@@ -452,6 +452,9 @@ Json MenuBuilder::videoScreen() {
                       Art::at(Art::use(picture("Icon_" + vName, vEmoji, 100)), 30, 30)});
     Json c = Art::clip(12, Art::popIn(sym, 432, 225, 160, 160, 12));
     c["loop"] = false;
+    // The sign stays over the picture once played: a tap on it reaches the video area below.
+    c["mouseEnabled"] = false;
+    c["mouseChildren"] = false;
     return c;
   };
   kids.push_back(Art::named(bigIcon("BigPlay", "▶️"), "mcPlayAnimation"));

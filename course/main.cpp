@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
       }
       auto f = CourseBuilder(o).run();
       std::printf(
-          "ovan-course: %d modules, %zu assets (%d pictures, %d sounds and %d videos made) in "
-          "%.1f s\n",
-          f.modules, f.assets, f.picturesMade, f.soundsMade, f.videosMade, f.seconds);
+          "ovan-course: %d modules, %zu assets (%d pictures, %d sounds, %d videos and %d level "
+          "media made) in %.1f s\n",
+          f.modules, f.assets, f.picturesMade, f.soundsMade, f.videosMade, f.mediaMade, f.seconds);
       return 0;
     }
     if (args.size() == 3 && args[0] == "shots") {

@@ -101,6 +101,7 @@ void cOvan_Menu::fStartPlayer(const std::string& vSignal, const ElementPtr& vCli
 }
 
 void cOvan_Menu::fEnterState(bool vAgain) {
+  if (fEnterVideoState()) return;
   if (mState == State_Idle) {
     fIdle();
   } else if (mState == State_Start) {
@@ -146,6 +147,7 @@ void cOvan_Menu::fOnDone() {
 }
 
 bool cOvan_Menu::fOnSignal(cObject* vTarget, const std::string& vSignal, const Value& vData) {
+  if (fOnVideoSignal(vSignal, vData)) return false;
   static const Json kNone;
   const Json& answer = vData.isJson() ? vData.asJson() : kNone;
   if (vSignal == Signal_Start) {
@@ -435,6 +437,7 @@ void cOvan_Menu::fShowPopup(const std::string& vLabel) {
 }
 
 void cOvan_Menu::fSignOut() {
+  fEndVideoScreen();
   fDropSync();
   mConnect->fSignOut();
   mParentID = 0;
@@ -489,6 +492,7 @@ bool cOvan_Menu::fOnClick(cObject* vTarget, const Value& vData) {
     if (target.element().get() != keyboard && target.element()->parent() != keyboard)
       mWgtKeyboard.element()->setVisible(false);
   }
+  if (fOnVideoClick(target)) return false;
 
   if (name == "pbSubmit") {
     pState(State_Submit);

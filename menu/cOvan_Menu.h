@@ -18,13 +18,14 @@
 
 class cConnect;
 class cMovieClip;
+class cOvan_VideoPlayer;
 class cSprite;
 
 // The class is one over several files: cOvan_Menu.cpp (states, start-up, unit scan, map and
 // pop-ups), cOvan_MenuForms.cpp (account forms and the on-screen keyboard),
 // cOvan_MenuActivities.cpp (a child's play, activities, results, progression and the version),
-// cOvan_MenuParents.cpp (the parents' corner) and cOvan_MenuMedia.cpp (the media pop-up and its
-// downloads).
+// cOvan_MenuParents.cpp (the parents' corner), cOvan_MenuMedia.cpp (the media pop-up and its
+// downloads) and cOvan_MenuVideo.cpp (the video screen).
 class cOvan_Menu : public cModule, public Stateful {
  public:
   static inline const std::string ClassName = "cOvan_Menu";
@@ -155,6 +156,15 @@ class cOvan_Menu : public cModule, public Stateful {
   Handle mWgtKeyboard;
   Handle mCurrFocusedElement;
 
+  // The video screen (cOvan_MenuVideo.cpp); it plays mVideoURL, a file URL in private storage
+  // or, when mStreaming, the media base URL's file.
+  static inline const std::string State_LoadVideo = "LoadVideo";
+  static inline const std::string State_PlayVideo = "PlayVideo";
+  // The video is loaded again in a new player once it has stopped.
+  bool mRetryVideo = false;
+  // The screen's player: added to the screen's tree, which owns it; forgotten when removed.
+  cOvan_VideoPlayer* mVideo = nullptr;
+
  private:
   // cOvan_Menu.cpp
   void fEnterState(bool vAgain);
@@ -187,6 +197,25 @@ class cOvan_Menu : public cModule, public Stateful {
   void fShow(const std::string& vName, bool vVisible);
   void fStartMusic();
   std::string fExpansionFile() const;
+
+  // cOvan_MenuVideo.cpp: each answers whether the video screen took the state or signal.
+  bool fEnterVideoState();
+  bool fOnVideoSignal(const std::string& vSignal, const Value& vData);
+  bool fOnVideoClick(const Handle& vTarget);
+  void fLoadPlayerArtwork();
+  void fPlacePlayer(const ElementPtr& vArtwork);
+  void fShowVideoScreen();
+  void fVideoStopped();
+  void fCloseVideoScreen();
+  void fDropPlayer();
+  void fOnHolderClick();
+  void fOnProgressClick(const Handle& vHotSpot);
+  void fShowProgress(double vFraction, double vPlayed, double vLeft);
+  // Sign-out, or anything else that leaves the screen while a video plays: the video ends first.
+  void fEndVideoScreen();
+  Handle fVideoChild(const std::string& vPath) const;
+  // Whole minutes and the seconds left, two digits each at least: 75 s is "01:15".
+  static std::string fVideoTime(double vSeconds);
 
   // cOvan_MenuForms.cpp
   void fShowForm();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -20,6 +21,7 @@
 #include "TextLayout.h"
 #include "TextRuns.h"
 #include "Theme.h"
+#include "VideoDecoder.h"
 
 namespace fs = std::filesystem;
 
@@ -1243,3 +1245,39 @@ TEST_F(SampleCourse, FindQuestionsShowTheirWordsAndASpeakerClearOfTheOptions) {
   EXPECT_GT(banners, 0);
 }
 }  // namespace
+
+// Every item of the media pop-up has its file under media/, as the service serves it: a short,
+// small FLV with pictures and sound and a key frame index, so that a stream seeks cheaply.
+TEST_F(SampleCourse, EveryMediaItemHasAShortFileWithAKeyFrameIndex) {
+  const Symbol& media = at(*menu, "mcPopup_Media");
+  std::set<std::string> ids, files;
+  for (const Placement* box : withPrefix(media, "cbDownload_")) ids.insert(box->name.substr(11));
+  ASSERT_EQ(ids.size(), 10u * (MenuBuilder::VideosPerLevel + MenuBuilder::AudiosPerLevel));
+  for (const auto& e : fs::directory_iterator(fs::path(OVAN_SAMPLE_COURSE) / "media"))
+    files.insert(e.path().stem().string());
+  EXPECT_EQ(files, ids);
+  for (const std::string& m : ids) {
+    SCOPED_TRACE(m);
+    const std::string path = (fs::path(OVAN_SAMPLE_COURSE) / "media" / (m + ".flv")).string();
+    VideoDecoder d;
+    ASSERT_TRUE(d.open(
+        path, [] { return false; }, 5))
+        << d.why();
+    EXPECT_GE(d.duration(), 10);
+    EXPECT_LE(d.duration(), 20);
+    EXPECT_LE(d.width(), 640);
+    EXPECT_LE(d.height(), 360);
+    EXPECT_TRUE(d.hasVideo());
+    d.setAudioOutput(22050, 1);
+    EXPECT_TRUE(d.hasAudio());
+    int pictures = 0;
+    while (pictures == 0 && d.step([&](VideoPicture&&) { ++pictures; }, [](AudioChunk&&) {}) ==
+                                VideoDecoder::Step::More) {
+    }
+    EXPECT_EQ(pictures, 1);
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    EXPECT_NE(head.find("filepositions"), std::string::npos) << "no key frame index";
+  }
+}

@@ -156,7 +156,8 @@ TEST_F(MenuMediaTest, ADownloadFillsItsBoxThenOpensPlay) {
   h.click("mcPopup_Media/pbPlay_L01_Video_1");
   EXPECT_EQ(h.menu().mVideoURL, "file://" + stored(h, "L01_Video_1").string());
   EXPECT_FALSE(h.menu().mStreaming);
-  EXPECT_EQ(h.state(), "GoVideo");
+  // The video screen loads the downloaded file and plays it.
+  EXPECT_EQ(h.state(), "PlayVideo");
 }
 
 TEST_F(MenuMediaTest, ACutDownloadFreesTheBoxAndTheNextTryResumesIt) {
@@ -338,7 +339,7 @@ TEST_F(MenuMediaTest, StreamingPlaysTheWebAddressOfTheItem) {
             "http://127.0.0.1:" + std::to_string(proxy.port()) + "/ovanmedia/L01_Video_2.flv");
   EXPECT_TRUE(h.menu().mStreaming);
   EXPECT_EQ(h.menu().mToStream, "");
-  EXPECT_EQ(h.state(), "GoVideo");
+  EXPECT_EQ(h.state(), "PlayVideo");
 }
 
 TEST(MenuMediaIdTest, OnlyPlainNamesBecomeFileNamesAndAddresses) {

@@ -21,9 +21,11 @@ class MenuProbe : public cOvan_Menu {
   using cOvan_Menu::mMediaLabel;
   using cOvan_Menu::mParentID;
   using cOvan_Menu::mResult;
+  using cOvan_Menu::mRetryVideo;
   using cOvan_Menu::mStreaming;
   using cOvan_Menu::mToDownload;
   using cOvan_Menu::mToStream;
   using cOvan_Menu::mUnitN;
+  using cOvan_Menu::mVideo;
   using cOvan_Menu::mVideoURL;
 };

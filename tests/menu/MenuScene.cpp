@@ -233,6 +233,34 @@ Json mediaPopup() {
   return placed(clip(f, std::move(c), std::move(labels)), "mcPopup_Media", 250, 150);
 }
 
+// The video screen: the area at (112, 80), the two animations over it, which let clicks through
+// to it, and the control with its times and bar. The bar's hot spot is drawn from 20 to 620 of
+// its 600 width, as artwork with a margin is, so that its right end lies past its width.
+Json videoScreen() {
+  auto animation = [](const std::string& vName) {
+    Json a = placed(clip(4, {box(160, 160, "#ffffff")}), vName, 432, 225);
+    a["mouseEnabled"] = false;
+    a["mouseChildren"] = false;
+    return a;
+  };
+  Json progress = placed(clip(1, {box(600, 24, "#ffd700")}), "mcVideoProgress", 0, 0);
+  Json knob = placed(clip(1, {box(44, 44, "#ffffff")}), "hsVideoDrag", -22, -10);
+  Json track =
+      Json::Object{{"type", "shape"}, {"path", "M20 0 H620 V44 H20 Z"}, {"fill", "#ffffff"}};
+  Json hot = placed(clip(1, {track}), "hsVideoProgress", -20, -10);
+  hot["alpha"] = 0.01;
+  Json bar = placed(clip(1, {box(600, 24, "#5a5275"), progress, knob, hot}), "mcVideoBar", 130, 34);
+  Json control =
+      placed(clip(1, {box(860, 90, "#3b3355"), text("tfPlayedTime", 10, 24, false, "00:00"), bar,
+                      text("tfLeftTime", 750, 24, false, "00:00")}),
+             "mcVideoControl", 82, 570);
+  return placed(clip(1, {box(1024, 768, "#000000"),
+                         placed(clip(1, {box(800, 450, "#000000")}), "mcVideoHolder", 112, 80),
+                         animation("mcPlayAnimation"), animation("mcPauseAnimation"), control,
+                         button("pbClose", 20, 14)}),
+                "mcVideoPlayer", 0, 0);
+}
+
 void writeWav(const std::string& vPath, int vSamples) {
   std::ofstream f(vPath, std::ios::binary);
   auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
@@ -255,17 +283,13 @@ std::string MenuScene::activityId(int vUnit, int vActivity) {
 }
 
 std::string MenuScene::moduleText() const {
-  Json::Array children{box(1024, 768, "#ffffff"),
-                       map(),
+  Json::Array children{box(1024, 768, "#ffffff"), map(),
                        placed(clip(5, {box(1024, 768, "#333366")}), "mcLaunch", 0, 0),
                        placed(clip(1, {box(100, 100)}), "mcLoading_Portrait", 460, 340),
                        placed(clip(1, {box(100, 100)}), "mcLoading_Landscape", 460, 340),
-                       button("pbSignOut", 920, 10),
-                       activityPopup(*this),
-                       mediaPopup(),
-                       generalPopup(),
-                       placed(clip(1, {box(1024, 768, "#000000")}), "mcVideoPlayer", 0, 0),
-                       placed(form(), "mcForm", 0, 0),
+                       activityPopup(*this), mediaPopup(), videoScreen(),
+                       // Over the video screen, so that a parent can sign out while it plays.
+                       button("pbSignOut", 920, 10), generalPopup(), placed(form(), "mcForm", 0, 0),
                        errorBox(300, 300)};
   Json module = Json::Object{
       {"version", 1},
@@ -281,6 +305,9 @@ std::string MenuScene::moduleText() const {
 void MenuScene::write(TestDriver& vDriver, const std::string& vActivityClass) const {
   vDriver.writeModule("Ovan_Menu", moduleText());
   writeWav(vDriver.courseFolder() + "/bgm.wav", 2000);
+  vDriver.writeModule("VideoPlayer", R"({"version": 1, "class": "cOvan_VideoPlayer", "root": "Main",
+    "symbols": {"Main": {"type": "clip", "children": [
+      {"name": "xvideoDisplay", "type": "video", "width": 800, "height": 450}]}}})");
   for (int u = 1; u <= units; ++u) {
     for (int a = 1; a <= activitiesPerUnit; ++a) {
       std::string id = activityId(u, a);
