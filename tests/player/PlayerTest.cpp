@@ -86,6 +86,48 @@ TEST_F(PlayerTest, ABadScreenSizeIsRefused) {
   }
 }
 
+// An activity run on its own from the course's folder: its video part loads the course's
+// "VideoPlayer", beside the activity's folder, and plays its video of solid colours (red for its
+// first half second) in the part's video area.
+TEST_F(PlayerTest, AnActivityOfACourseFindsTheCoursesVideoPlayer) {
+  const fs::path course = dir / "course";
+  fs::create_directories(course / "U01A01");
+  write("course/VideoPlayer.ovm", R"({"version": 1, "class": "cOvan_VideoPlayer", "root": "Main",
+    "symbols": {"Main": {"type": "clip", "children": [
+      {"name": "xvideoDisplay", "type": "video", "width": 64, "height": 48}]}}})");
+  write("course/U01A01/U01A01.ovm", R"({"version": 1, "class": "cHintFind", "root": "Main",
+    "symbols": {
+      "Main": {"type": "clip", "children": [
+        {"name": "mcMessages", "symbol": "Messages"},
+        {"name": "cbMenu", "symbol": "Btn", "x": 960, "y": 10},
+        {"name": "pbRepeat", "symbol": "Btn", "x": 960, "y": 70},
+        {"name": "pbQuit", "symbol": "Btn", "x": 960, "y": 130},
+        {"name": "pbSkip", "symbol": "Btn", "x": 960, "y": 190},
+        {"name": "mcPart_0_Video", "symbol": "PartVideo"}]},
+      "Btn": {"type": "clip", "frames": 8, "children": [
+        {"type": "shape", "path": "M0 0 H60 V40 H0 Z", "fill": "#3366cc"}]},
+      "Messages": {"type": "clip", "frames": 2, "labels": [{"name": "Result", "frame": 2}]},
+      "Area": {"type": "clip", "children": [
+        {"type": "shape", "path": "M0 0 H320 V240 H0 Z", "fill": "#808080"}]},
+      "PartVideo": {"type": "clip", "children": [
+        {"name": "mcVideoHolder", "symbol": "Area", "x": 200, "y": 100},
+        {"name": "mcSub", "symbol": "Btn", "x": 200, "y": 400}]}}})");
+  fs::copy_file(fs::path(OVAN_SOURCE_DIR) / "tests/runtime/fixtures/colours.flv",
+                course / "U01A01/U01A01_Video_0.flv");
+  const fs::path trace = dir / "video-trace";
+  const auto shot = (dir / "shot.png").string();
+  Outcome r = ovan("--module " + (course / "U01A01/U01A01.ovm").string() +
+                   " --headless --virtual-clock --run-for 300 --storage " +
+                   (dir / "storage").string() + " --screenshot " + shot);
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto image = Screenshot::read(shot);
+  ASSERT_GT(image.width, 0) << "no screenshot";
+  const std::uint32_t p = image.at(image.width * 360 / 1024, image.height * 220 / 768);
+  EXPECT_GT((p >> 16) & 255, 200u) << std::hex << p;
+  EXPECT_LT((p >> 8) & 255, 60u) << std::hex << p;
+  EXPECT_LT(p & 255, 60u) << std::hex << p;
+}
+
 // Without a display SDL would open its invisible window and the program would wait for ever.
 TEST_F(PlayerTest, WithoutADisplayTheWindowSaysSoAndEnds) {
   auto module = write("Red.ovm", R"({"version":1,"class":"cModule","root":"Main","symbols":{
