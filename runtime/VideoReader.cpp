@@ -204,9 +204,10 @@ void VideoReader::seek(double vSeconds) {
 
 void VideoReader::mixInto(std::int16_t* vOut, int vFrames, double vVolume) {
   if (!mSoundRunning) return;
-  std::unique_lock lock(mMutex, std::try_to_lock);
-  // The audio thread never waits on the reader: a busy moment plays silence for this buffer.
-  if (!lock.owns_lock() || mRate <= 0) return;
+  // Nobody holds the lock for longer than a queue's push or pop, never over a read or a decode:
+  // waiting for it costs the audio thread less than a buffer of silence would cost the ear.
+  std::unique_lock lock(mMutex);
+  if (mRate <= 0) return;
   std::size_t want = static_cast<std::size_t>(vFrames) * static_cast<std::size_t>(mChannels);
   std::size_t done = 0;
   int gain = static_cast<int>(std::clamp(vVolume, 0.0, 1.0) * 256);
