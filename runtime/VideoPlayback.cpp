@@ -166,8 +166,8 @@ void VideoPlayback::setVolume(double vVolume) {
 }
 
 double VideoPlayback::heardTime() const {
-  if (!mSounding || !mReader || mReader->soundTime() < 0 || mReader->soundDrained()) return -1;
-  return std::max(0.0, mReader->soundTime() - VideoAudio::get().latency());
+  if (!mSounding || !mReader || mReader->soundDrained()) return -1;
+  return VideoAudio::get().heardTime(mReader.get());
 }
 
 double VideoPlayback::clockPosition(double vNow) {
