@@ -47,11 +47,6 @@ double VideoReader::endTime() const {
   return mEndTime;
 }
 
-bool VideoReader::networkSilent() const {
-  std::lock_guard lock(mMutex);
-  return mNetworkSilent;
-}
-
 bool VideoReader::interrupted() {
   auto now = std::chrono::steady_clock::now();
   mLongGaps = now - mLastAsk >= kSilentGap ? mLongGaps + 1 : 0;

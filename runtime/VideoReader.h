@@ -40,8 +40,6 @@ class VideoReader {
   // the reader is past vSeconds, so that a virtual clock sees exactly the frame of its time;
   // a silent network ends the wait, as no amount of waiting on the loop brings its bytes.
   std::shared_ptr<const VideoPicture> pictureAt(double vSeconds, bool vWait);
-  // The reader is waiting for bytes that do not come: a host that stopped sending or answering.
-  bool networkSilent() const;
   // The time of the last packet read, once the reader has ended.
   double endTime() const;
   void seek(double vSeconds);
@@ -85,6 +83,6 @@ class VideoReader {
   std::atomic<double> mSoundTime{-1};
   std::chrono::steady_clock::time_point mLastAsk;  // reader thread only
   int mLongGaps = 0;                               // reader thread only
-  bool mNetworkSilent = false;
+  bool mNetworkSilent = false;  // the reader waits for bytes a host does not send
   std::thread mThread;
 };
