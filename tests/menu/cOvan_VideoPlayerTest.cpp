@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "HeadlessDisplay.h"
 #include "LoopbackService.h"
