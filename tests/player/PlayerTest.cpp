@@ -191,7 +191,7 @@ TEST(Scripts, EveryScriptAnswersHelpAndDoesNothingElse) {
   fs::create_directories(shot.parent_path(), ec);
   std::ofstream(shot) << "x";
   for (const char* script : {"scripts/play", "scripts/setup", "scripts/test",
-                             "scripts/check-format", "bench/player/run"}) {
+                             "scripts/check-format", "bench/player/run", "bench/video/run"}) {
     for (const char* flag : {"--help", "-h"}) {
       std::string cmd = (root / script).string() + " " + flag + " 2>&1";
       FILE* p = popen(cmd.c_str(), "r");
