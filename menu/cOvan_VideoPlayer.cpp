@@ -82,9 +82,7 @@ void cOvan_VideoPlayer::pState(const std::string& v) {
   } else if (v == State_PlayVideo) {
     if (!mMetaData) {
       if (++xMetaDataWaits > MetaDataWaits) {
-        cSys::fTrace("video " + mVideo + ": no metadata came");
-        fToOwner(Signal_Video_Error);
-        pState(State_Idle);
+        fGiveUp();
         return;
       }
       cSys::fStartTimer(this, Signal_Delay, 1000);
@@ -172,6 +170,14 @@ void cOvan_VideoPlayer::fOnStatus(const std::string& vCode) {
   }
 }
 
+void cOvan_VideoPlayer::fGiveUp() {
+  cSys::fTrace("video " + mVideo + ": no metadata came");
+  // The stream's reader would go on waiting on a host that sends nothing.
+  if (mStream) mStream->close();
+  fToOwner(Signal_Video_Error);
+  pState(State_Idle);
+}
+
 void cOvan_VideoPlayer::fReportProgress() {
   const double duration = pTotalTimes();
   const double played = mStream ? std::clamp(mStream->time(), 0.0, std::max(duration, 0.0)) : 0;
@@ -219,9 +225,7 @@ bool cOvan_VideoPlayer::fOnSignal(cObject* vTarget, const std::string& vSignal,
   } else if (vSignal == Signal_Delay) {
     pState(mState);
   } else if (vSignal == Signal_MetaData_Timeout) {
-    cSys::fTrace("video " + mVideo + ": no metadata came");
-    fToOwner(Signal_Video_Error);
-    pState(State_Idle);
+    fGiveUp();
   } else if (vSignal == Signal_Start) {
     pState(State_Idle);
   } else if (vSignal == Signal_Done) {

@@ -91,6 +91,8 @@ class cOvan_VideoPlayer : public cModule {
   void fOnStatus(const std::string& vCode);
   void fOnDone();
   void fReady();
+  // No metadata came in time: the video cannot be played.
+  void fGiveUp();
   void fReportProgress();
   void fToOwner(const std::string& vSignal, const Value& vData = {});
   // Every entry of StopVideo answers the owner once, however many ends the stream reports.

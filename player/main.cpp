@@ -26,7 +26,8 @@ namespace {
 
 const char* kUsage = R"(usage: ovan [options]
   --course DIR        the course folder (the one holding Ovan_Menu.ovm)
-  --module PATH       run one module file on its own, without the menu
+  --module PATH       run one module file on its own, without the menu; an activity of a
+                      course (COURSE/ID/ID.ovm) plays its videos with the course's player
   --window            a window instead of full screen
   --headless          no window and no sound: the same pictures drawn in memory
   --screenshot PATH   write a PNG of the screen when the run ends
@@ -44,6 +45,8 @@ const char* kUsage = R"(usage: ovan [options]
 In a window, F11 switches between full screen and a window, and Escape leaves full screen; the
 choice is written back into the settings file (fullscreen) for the next start. Without a display
 the window cannot open: use --headless.
+With OVAN_VIDEO_TRACE=FILE in the environment, the times of each video's load, its pictures and
+its sound are written to FILE, for the video benchmark.
 )";
 
 // Plays a script while the loop runs; time passes on the run's clock.
@@ -69,6 +72,36 @@ void registerClasses() {
   cSys::fAddDefinition<cModule>();
   cSys::fAddDefinition<cOvan_Main>();
   for (const auto& c : ActivityClasses::list()) cSys::fAddDefinition(c);
+}
+
+// The course a module run on its own belongs to, so that what it loads by name from the course
+// (the video player's artwork "VideoPlayer") is found: the course given, when the module lies in
+// it; else the folder its own folder lies in, when that folder holds the course's shared modules;
+// else the module's own folder, which then stands in for the course.
+fs::path courseOf(const std::string& vModule, const std::string& vGiven) {
+  std::error_code ec;
+  const fs::path file = fs::weakly_canonical(fs::absolute(vModule), ec);
+  const auto holds = [&](const fs::path& vFolder) {
+    const fs::path rel = file.lexically_relative(vFolder);
+    return !rel.empty() && *rel.begin() != "..";
+  };
+  if (!vGiven.empty()) {
+    const fs::path given = fs::weakly_canonical(fs::absolute(vGiven), ec);
+    if (!ec && holds(given)) return given;
+  }
+  const fs::path own = file.parent_path();
+  const fs::path above = own.parent_path();
+  for (const std::string& shared : {Main::MenuModule, std::string("VideoPlayer")})
+    if (above != own && fs::is_regular_file(above / (shared + ModuleLoader::Extension), ec))
+      return above;
+  return own;
+}
+
+// The module's name as the runtime loads it: its path in the course, without the extension.
+std::string moduleName(const std::string& vModule, const fs::path& vCourse) {
+  std::error_code ec;
+  fs::path rel = fs::weakly_canonical(fs::absolute(vModule), ec).lexically_relative(vCourse);
+  return (rel.parent_path() / rel.stem()).generic_string();
 }
 
 unsigned seedNumber(const std::string& vText) {
@@ -127,10 +160,9 @@ int run(std::vector<std::string> args) {
 
   std::string start = Main::MenuModule;
   if (!module.empty()) {
-    // The module's folder stands in for the course, so that its assets resolve as they will.
-    fs::path p = fs::absolute(module);
-    settings.set("course", p.parent_path().string());
-    start = p.stem().string();
+    const fs::path course = courseOf(module, settings.get("course"));
+    settings.set("course", course.string());
+    start = moduleName(module, course);
   } else if (settings.get("course").empty() ||
              !fs::exists(fs::path(settings.get("course")) / (start + ModuleLoader::Extension))) {
     std::cerr << "ovan: the course is not built yet: no " << start << ModuleLoader::Extension

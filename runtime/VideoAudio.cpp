@@ -47,10 +47,12 @@ void VideoAudio::remove(VideoReader* vReader) {
   if (unhook) Mix_SetPostMix(nullptr, nullptr);
 }
 
-double VideoAudio::latency() const {
+double VideoAudio::heardTime(const VideoReader* vReader) const {
   std::lock_guard lock(mMutex);
+  const double handed = vReader->soundTime();
+  if (handed < 0) return -1;
   double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - mLastMix).count();
-  return std::max(0.0, mBufferS - since);
+  return std::max(0.0, handed - std::max(0.0, mBufferS - since));
 }
 
 void VideoAudio::postMix(void* vSelf, unsigned char* vStream, int vBytes) {

@@ -20,9 +20,10 @@ class VideoAudio {
   void setVolume(VideoReader* vReader, double vVolume);
   // Once this returns the mixer no longer reads vReader.
   void remove(VideoReader* vReader);
-  // What lies between the sound handed over and the sound heard: seconds of one buffer less the
-  // time since it was handed over.
-  double latency() const;
+  // The time of vReader's sound being heard: the sound handed over less what of its buffer is
+  // still to play (one buffer less the time since it went), or below 0 before any sound. Both
+  // are read under the lock the mixing holds, so that no buffer is counted half.
+  double heardTime(const VideoReader* vReader) const;
 
  private:
   struct Entry {

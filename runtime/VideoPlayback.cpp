@@ -3,11 +3,13 @@
 #include "VideoPlayback.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "Json.h"
 #include "Runtime.h"
 #include "VideoAudio.h"
+#include "VideoTrace.h"
 
 namespace fs = std::filesystem;
 
@@ -15,6 +17,12 @@ namespace {
 // The tick while a picture may change, and while the video waits (paused, ended, opening).
 constexpr double kPlayingTickMs = 10;
 constexpr double kWaitingTickMs = 50;
+
+std::string secondsText(double vSeconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", vSeconds);
+  return text;
+}
 
 bool startsWith(const std::string& vText, const std::string& vStart) {
   return vText.compare(0, vStart.size(), vStart) == 0;
@@ -72,6 +80,9 @@ void VideoPlayback::stopReader() {
 }
 
 void VideoPlayback::play(const std::string& vUrl) {
+  VideoTrace::get().line("load", "url=" + vUrl);
+  mTraceFirst = true;
+  mTraceDrawn = false;
   close();
   std::string open =
       admit(vUrl, mRuntime.settings().get("course"), mRuntime.settings().get("storage"));
@@ -103,6 +114,9 @@ void VideoPlayback::opened() {
     mSounding = true;
     mReader->setSoundRunning(mPlaying);
   }
+  VideoTrace::get().line("open", "duration=" + secondsText(mInfo.duration) +
+                                     " width=" + std::to_string(mInfo.width) +
+                                     " height=" + std::to_string(mInfo.height));
   Json meta(
       Json::Object{{"duration", mInfo.duration}, {"width", mInfo.width}, {"height", mInfo.height}});
   if (mTarget) mRuntime.dispatch(mTarget, mMetaSignal, Value(meta), true);
@@ -151,18 +165,40 @@ void VideoPlayback::setVolume(double vVolume) {
   if (mSounding) VideoAudio::get().setVolume(mReader.get(), mVolume);
 }
 
+double VideoPlayback::heardTime() const {
+  if (!mSounding || !mReader || mReader->soundDrained()) return -1;
+  return VideoAudio::get().heardTime(mReader.get());
+}
+
 double VideoPlayback::clockPosition(double vNow) {
   if (!mPlaying) return mPosition;
   // The sound leads while it plays; past its end (or before it starts) the loop's clock goes on
   // from where the sound left the picture.
-  if (mSounding && mReader->soundTime() >= 0 && !mReader->soundDrained()) {
-    mBasePosition = std::max(0.0, mReader->soundTime() - VideoAudio::get().latency());
+  if (double heard = heardTime(); heard >= 0) {
+    mBasePosition = heard;
     mBaseTime = vNow;
   }
   return mBasePosition + (vNow - mBaseTime) / 1000.0;
 }
 
+void VideoPlayback::traceShown(const VideoPicture& vPicture) {
+  VideoTrace& trace = VideoTrace::get();
+  if (!trace.on()) return;
+  const double heard = mPlaying ? heardTime() : -1;
+  trace.line("picture", "pts=" + secondsText(vPicture.pts) +
+                            " audio=" + (heard >= 0 ? secondsText(heard) : std::string("none")) +
+                            " playing=" + (mPlaying ? "1" : "0"));
+  if (mTraceFirst) {
+    mTraceFirst = false;
+    mTraceDrawn = true;
+  }
+}
+
 double VideoPlayback::tick(double vNow) {
+  if (mTraceDrawn) {
+    mTraceDrawn = false;
+    VideoTrace::get().line("drawn");
+  }
   if (!mReader) return -1;
   bool exact = mRuntime.clock().isVirtual();
   if (!mOpened) {
@@ -184,7 +220,10 @@ double VideoPlayback::tick(double vNow) {
       mSizeTold = true;
       status(Status_SizeChanged);
     }
-    if (auto display = mDisplay.lock()) display->setVideoPicture(std::move(picture));
+    if (auto display = mDisplay.lock()) {
+      traceShown(*picture);
+      display->setVideoPicture(std::move(picture));
+    }
   }
   VideoReader::Status s = mReader->status();
   if (s == VideoReader::Status::Failed) {
@@ -200,6 +239,7 @@ double VideoPlayback::tick(double vNow) {
     mStopped = true;
     mPlaying = false;
     mReader->setSoundRunning(false);
+    VideoTrace::get().line("end", "position=" + secondsText(mPosition));
     status(Status_PlayStop);
   }
   return vNow + (mPlaying ? kPlayingTickMs : kWaitingTickMs);

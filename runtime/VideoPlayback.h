@@ -45,6 +45,9 @@ class VideoPlayback final : public VideoStream, public std::enable_shared_from_t
   void opened();
   void stopReader();
   double clockPosition(double vNow);
+  // The time of the sound being heard, or below 0 while no sound of the video plays.
+  double heardTime() const;
+  void traceShown(const VideoPicture& vPicture);
 
   Runtime& mRuntime;
   cObject* mTarget;
@@ -62,4 +65,8 @@ class VideoPlayback final : public VideoStream, public std::enable_shared_from_t
   double mBaseTime = 0;  // the clock's time at mBasePosition
   double mBasePosition = 0;
   double mVolume = 1;
+  // The trace's marks: no picture yet since the load; the first one went to the display on the
+  // tick before (the loop has drawn it by the next).
+  bool mTraceFirst = false;
+  bool mTraceDrawn = false;
 };

@@ -8,6 +8,11 @@ namespace {
 constexpr std::size_t kPicturesAhead = 6;
 constexpr double kSoundAheadS = 3.0;
 constexpr double kEpsilonS = 0.001;
+// FFmpeg waits for network bytes in slices of 100 ms and asks between them whether to give up.
+// Two asks in a row this far apart, with no work of the reader's between, are a host that sends
+// nothing; one such gap may be a slow answer or a busy machine.
+constexpr auto kSilentGap = std::chrono::milliseconds(80);
+constexpr int kSilentGaps = 2;
 }  // namespace
 
 VideoReader::VideoReader(std::string vUrl, bool vPictures, int vAudioRate, int vAudioChannels,
@@ -42,6 +47,25 @@ double VideoReader::endTime() const {
   return mEndTime;
 }
 
+bool VideoReader::interrupted() {
+  auto now = std::chrono::steady_clock::now();
+  mLongGaps = now - mLastAsk >= kSilentGap ? mLongGaps + 1 : 0;
+  mLastAsk = now;
+  const bool silent = mLongGaps >= kSilentGaps;
+  bool changed = false;
+  {
+    std::lock_guard lock(mMutex);
+    changed = silent != mNetworkSilent;
+    mNetworkSilent = silent;
+  }
+  if (changed) mChanged.notify_all();
+  return mQuit.load();
+}
+
+void VideoReader::restartGap() {
+  mLastAsk = std::chrono::steady_clock::now();
+}
+
 bool VideoReader::soundDrained() const {
   std::lock_guard lock(mMutex);
   return mStatus == Status::Ended && mSound.empty();
@@ -49,7 +73,7 @@ bool VideoReader::soundDrained() const {
 
 void VideoReader::waitOpened() {
   std::unique_lock lock(mMutex);
-  mChanged.wait(lock, [this] { return mStatus != Status::Opening; });
+  mChanged.wait(lock, [this] { return mStatus != Status::Opening || mNetworkSilent; });
 }
 
 double VideoReader::queuedSoundSeconds() const {
@@ -70,8 +94,9 @@ bool VideoReader::full() const {
 void VideoReader::run(std::string vUrl, bool vPictures, int vAudioRate, int vAudioChannels,
                       double vReadTimeoutS) {
   VideoDecoder decoder;
+  restartGap();
   bool ok = decoder.open(
-      vUrl, [this] { return mQuit.load(); }, vReadTimeoutS);
+      vUrl, [this] { return interrupted(); }, vReadTimeoutS);
   if (ok) {
     decoder.setAudioOutput(vAudioRate, vAudioChannels);
     decoder.setDecodePictures(vPictures);
@@ -114,12 +139,14 @@ void VideoReader::run(std::string vUrl, bool vPictures, int vAudioRate, int vAud
         serial = mSerial;
         double to = mSeekTo;
         lock.unlock();
+        restartGap();
         decoder.seek(to);
         lock.lock();
         if (mStatus == Status::Ended) mStatus = Status::Reading;
         continue;
       }
     }
+    restartGap();
     VideoDecoder::Step step = decoder.step(onPicture, onSound);
     if (step == VideoDecoder::Step::More) {
       mChanged.notify_all();
@@ -149,7 +176,7 @@ std::shared_ptr<const VideoPicture> VideoReader::pictureAt(double vSeconds, bool
     }
     // Nothing more is due by vSeconds once a later picture waits or the reader has stopped.
     bool known = !mPictures.empty() || mStatus != Status::Reading;
-    if (!vWait || (known && !mSeekPending)) break;
+    if (!vWait || (known && !mSeekPending) || mNetworkSilent) break;
     mChanged.wait(lock);
   }
   return taken;
@@ -172,9 +199,10 @@ void VideoReader::seek(double vSeconds) {
 
 void VideoReader::mixInto(std::int16_t* vOut, int vFrames, double vVolume) {
   if (!mSoundRunning) return;
-  std::unique_lock lock(mMutex, std::try_to_lock);
-  // The audio thread never waits on the reader: a busy moment plays silence for this buffer.
-  if (!lock.owns_lock() || mRate <= 0) return;
+  // Nobody holds the lock for longer than a queue's push or pop, never over a read or a decode:
+  // waiting for it costs the audio thread less than a buffer of silence would cost the ear.
+  std::unique_lock lock(mMutex);
+  if (mRate <= 0) return;
   std::size_t want = static_cast<std::size_t>(vFrames) * static_cast<std::size_t>(mChannels);
   std::size_t done = 0;
   int gain = static_cast<int>(std::clamp(vVolume, 0.0, 1.0) * 256);

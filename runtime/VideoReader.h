@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -33,10 +34,11 @@ class VideoReader {
   Status status() const;
   std::string why() const;
   Info info() const;
-  // Blocks until the video is open or has failed to open.
+  // Blocks until the video is open or has failed to open, or until the network has gone silent.
   void waitOpened();
   // The latest picture due by vSeconds that was not taken before, or null. vWait: blocks until
-  // the reader is past vSeconds, so that a virtual clock sees exactly the frame of its time.
+  // the reader is past vSeconds, so that a virtual clock sees exactly the frame of its time;
+  // a silent network ends the wait, as no amount of waiting on the loop brings its bytes.
   std::shared_ptr<const VideoPicture> pictureAt(double vSeconds, bool vWait);
   // The time of the last packet read, once the reader has ended.
   double endTime() const;
@@ -56,6 +58,11 @@ class VideoReader {
            double vReadTimeoutS);
   bool full() const;
   double queuedSoundSeconds() const;
+  // FFmpeg asks whether to give up at every read and between the slices of a wait for network
+  // bytes; the time between two asks tells a silent host from one that sends.
+  bool interrupted();
+  // The reader's own waits and decoding are not the network's: the next gap counts from here.
+  void restartGap();
 
   mutable std::mutex mMutex;
   std::condition_variable mChanged;
@@ -74,5 +81,8 @@ class VideoReader {
   std::atomic<bool> mQuit{false};
   std::atomic<bool> mSoundRunning{false};
   std::atomic<double> mSoundTime{-1};
+  std::chrono::steady_clock::time_point mLastAsk;  // reader thread only
+  int mLongGaps = 0;                               // reader thread only
+  bool mNetworkSilent = false;  // the reader waits for bytes a host does not send
   std::thread mThread;
 };

@@ -143,3 +143,63 @@ TEST_F(VideoPart, ATruncatedVideoEndsInTheVideoErrorWithInputOn) {
   click("cbMenu");
   EXPECT_TRUE(shown("pbQuit"));
 }
+
+namespace {
+// The threads of this process: a video's reader and its decoder's threads among them.
+int threadCount() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& t : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+enum class EndOfAVideo { Repeat, Quit, Terminate, ModuleEnd };
+
+class VideoPartEnd : public VideoPart, public ::testing::WithParamInterface<EndOfAVideo> {
+ protected:
+  void endTheVideo() {
+    switch (GetParam()) {
+      case EndOfAVideo::Repeat:
+        click("cbMenu");
+        click("pbRepeat");
+        break;
+      case EndOfAVideo::Quit:
+        click("cbMenu");
+        click("pbQuit");
+        break;
+      case EndOfAVideo::Terminate:
+        cSys::fDispatch(activity(), ActivityExchange::Signal_Error_Terminate);
+        break;
+      case EndOfAVideo::ModuleEnd:
+        d.runtime().endModule({});
+        break;
+    }
+  }
+};
+}  // namespace
+
+// However the child or the menu ends a playing video part, the video's threads end with its
+// player: a Repeat leaves the threads of one player, the new one; leaving, the menu's termination
+// and the module's end leave none.
+TEST_P(VideoPartEnd, LeavesNoThreadOfTheVideoBehind) {
+  const int idle = threadCount();
+  startWith("Video", true);
+  ASSERT_TRUE(reach("PlayVideo"));
+  advance(300);
+  const int playing = threadCount();
+  ASSERT_GT(playing, idle);
+  endTheVideo();
+  advance(100);
+  if (GetParam() == EndOfAVideo::Repeat) {
+    ASSERT_TRUE(reach("PlayVideo"));
+    advance(300);
+    EXPECT_EQ(threadCount(), playing) << "one player's threads, not two";
+    d.runtime().endModule({});
+    advance(100);
+  }
+  EXPECT_EQ(d.runtime().topModule(), menu);
+  EXPECT_EQ(threadCount(), idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, VideoPartEnd,
+                         ::testing::Values(EndOfAVideo::Repeat, EndOfAVideo::Quit,
+                                           EndOfAVideo::Terminate, EndOfAVideo::ModuleEnd));

@@ -1,7 +1,11 @@
 // The video player headless on the virtual clock with real decoding: a video of solid colours
 // (red, green, blue, white, half a second each) from the course folder and streamed from the
 // real ovan-service on loopback; what the owner hears, and where the picture goes.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -36,6 +40,40 @@ class cVideoOwner : public cModule {
   Json progress;
   ElementPtr artwork;
 };
+
+// A video host that takes the connection and never answers: the video's metadata never comes.
+// Closing it resets the connections it holds.
+class SilentHost {
+ public:
+  SilentHost() {
+    mSocket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (mSocket < 0 || bind(mSocket, reinterpret_cast<sockaddr*>(&a), size) != 0 ||
+        listen(mSocket, 16) != 0 || getsockname(mSocket, reinterpret_cast<sockaddr*>(&a), &size))
+      throw std::runtime_error("SilentHost: no loopback socket");
+    mPort = ntohs(a.sin_port);
+  }
+  ~SilentHost() { close(mSocket); }
+  SilentHost(const SilentHost&) = delete;
+  SilentHost& operator=(const SilentHost&) = delete;
+  std::string url() const {
+    return "http://127.0.0.1:" + std::to_string(mPort) + "/ovanmedia/L01_Video_1.flv";
+  }
+
+ private:
+  int mSocket = -1;
+  int mPort = 0;
+};
+
+// The threads of this process: a player's reader and the decoders' threads among them.
+int threadCount() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& t : fs::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
 
 class VideoPlayer : public ::testing::Test {
  protected:
@@ -173,6 +211,60 @@ TEST_F(VideoPlayer, StreamsFromTheServiceAndSeeks) {
   missing->fLoadVideo(base + "L09_Video_9.flv");
   advance(200);
   EXPECT_EQ(owner->count("Video_Error"), 1);
+}
+
+// The player gives up once, after its time-out, with the video error, and its reader stops
+// waiting on the host.
+TEST_F(VideoPlayer, AVideoWhoseMetaDataNeverComesGivesUpAfterTheTimeOut) {
+  SilentHost host;
+  cOvan_VideoPlayer* player = makePlayer();
+  const int threads = threadCount();
+  player->fLoadVideo(host.url());
+  advance(100);
+  EXPECT_GT(threadCount(), threads) << "the reader waits on the host";
+  advance(cOvan_VideoPlayer::MetaDataTimeoutMs - 1000);
+  EXPECT_EQ(owner->count("Video_Error"), 0);
+  EXPECT_EQ(player->pState(), "LoadVideo");
+  advance(2000);
+  EXPECT_EQ(owner->count("Video_Error"), 1);
+  EXPECT_EQ(owner->count("Done"), 0);
+  EXPECT_EQ(player->pState(), "Idle");
+  EXPECT_EQ(threadCount(), threads) << "the reader ended when the player gave up";
+  advance(60000);
+  EXPECT_EQ(owner->count("Video_Error"), 1);
+}
+
+// However its owner lets go of a player that is still loading (a Repeat stops it and waits for
+// its "Done", leaving stops it and ends the module at once, an end of the module drops it
+// unstopped), the player answers a stop once and no thread of it outlives it.
+TEST_F(VideoPlayer, APlayerStoppedOrDroppedWhileLoadingLeavesNoThreadBehind) {
+  struct Way {
+    const char* name;
+    bool stop;
+    bool dropOnDone;
+  };
+  for (const Way& way :
+       {Way{"stopped, dropped on its Done", true, true},
+        Way{"stopped and dropped at once", true, false}, Way{"dropped unstopped", false, false}}) {
+    SilentHost host;
+    cOvan_VideoPlayer* player = makePlayer();
+    owner->heard.clear();
+    const int threads = threadCount();
+    player->fLoadVideo(host.url());
+    advance(100);
+    ASSERT_EQ(player->pState(), "LoadVideo") << way.name;
+    ASSERT_GT(threadCount(), threads) << way.name;
+    if (way.stop) player->fStopVideo();
+    if (way.dropOnDone) {
+      advance(10);
+      EXPECT_EQ(owner->count("Done"), 1) << way.name;
+    }
+    owner->pPeer()->removeChild(player->pPeer().get());
+    EXPECT_EQ(threadCount(), threads) << way.name;
+    advance(20000);
+    EXPECT_EQ(owner->count("Done"), way.dropOnDone ? 1 : 0) << way.name;
+    EXPECT_EQ(owner->count("Video_Error"), 0) << way.name;
+  }
 }
 
 namespace {

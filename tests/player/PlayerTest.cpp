@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -19,8 +20,8 @@ struct Outcome {
   std::string output;
 };
 
-Outcome ovan(const std::string& args) {
-  std::string cmd = std::string(OVAN_BINARY) + " " + args + " 2>&1";
+Outcome shell(const std::string& vCommand) {
+  std::string cmd = vCommand + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   Outcome r{-1, ""};
   if (!p) return r;
@@ -29,6 +30,10 @@ Outcome ovan(const std::string& args) {
   int st = pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+Outcome ovan(const std::string& args) {
+  return shell(std::string(OVAN_BINARY) + " " + args);
 }
 
 class PlayerTest : public ::testing::Test {
@@ -41,6 +46,36 @@ class PlayerTest : public ::testing::Test {
   std::string write(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;
     return (dir / name).string();
+  }
+  // A course of one activity whose only part is a video, with the course's video player;
+  // returns the activity's module file.
+  std::string videoCourse() {
+    const fs::path course = dir / "course";
+    fs::create_directories(course / "U01A01");
+    write("course/VideoPlayer.ovm", R"({"version": 1, "class": "cOvan_VideoPlayer",
+      "root": "Main", "symbols": {"Main": {"type": "clip", "children": [
+        {"name": "xvideoDisplay", "type": "video", "width": 64, "height": 48}]}}})");
+    write("course/U01A01/U01A01.ovm", R"({"version": 1, "class": "cHintFind", "root": "Main",
+      "symbols": {
+        "Main": {"type": "clip", "children": [
+          {"name": "mcMessages", "symbol": "Messages"},
+          {"name": "cbMenu", "symbol": "Btn", "x": 960, "y": 10},
+          {"name": "pbRepeat", "symbol": "Btn", "x": 960, "y": 70},
+          {"name": "pbQuit", "symbol": "Btn", "x": 960, "y": 130},
+          {"name": "pbSkip", "symbol": "Btn", "x": 960, "y": 190},
+          {"name": "mcPart_0_Video", "symbol": "PartVideo"}]},
+        "Btn": {"type": "clip", "frames": 8, "children": [
+          {"type": "shape", "path": "M0 0 H60 V40 H0 Z", "fill": "#3366cc"}]},
+        "Messages": {"type": "clip", "frames": 2, "labels": [{"name": "Result", "frame": 2}]},
+        "Area": {"type": "clip", "children": [
+          {"type": "shape", "path": "M0 0 H320 V240 H0 Z", "fill": "#808080"}]},
+        "PartVideo": {"type": "clip", "children": [
+          {"name": "mcVideoHolder", "symbol": "Area", "x": 200, "y": 100},
+          {"name": "mcSub", "symbol": "Btn", "x": 200, "y": 400}]}}})");
+    const fs::path video = course / "U01A01/U01A01_Video_0.flv";
+    if (!fs::exists(video))
+      fs::copy_file(fs::path(OVAN_SOURCE_DIR) / "tests/runtime/fixtures/colours.flv", video);
+    return (course / "U01A01/U01A01.ovm").string();
   }
   std::string common() {
     return "--headless --virtual-clock --run-for 100 --storage " + (dir / "storage").string();
@@ -86,6 +121,41 @@ TEST_F(PlayerTest, ABadScreenSizeIsRefused) {
   }
 }
 
+// An activity run on its own from the course's folder: its video part loads the course's
+// "VideoPlayer", beside the activity's folder, and plays its video of solid colours (red for its
+// first half second, then green, blue and white) in the part's video area.
+TEST_F(PlayerTest, AnActivityOfACourseFindsTheCoursesVideoPlayer) {
+  const auto shot = (dir / "shot.png").string();
+  Outcome r =
+      ovan("--module " + videoCourse() + " " + common() + " --run-for 300 --screenshot " + shot);
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto image = Screenshot::read(shot);
+  ASSERT_GT(image.width, 0) << "no screenshot";
+  const std::uint32_t p = image.at(image.width * 360 / 1024, image.height * 220 / 768);
+  EXPECT_GT((p >> 16) & 255, 200u) << std::hex << p;
+  EXPECT_LT((p >> 8) & 255, 60u) << std::hex << p;
+  EXPECT_LT(p & 255, 60u) << std::hex << p;
+}
+
+// The same activity in a window on an X server of its own, on the real clock: the video's
+// picture, whichever of its colours it has come to, stands in the part's grey area.
+TEST_F(PlayerTest, AVideoPartPlaysInAWindow) {
+  if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  const auto shot = (dir / "window.png").string();
+  Outcome r =
+      shell("xvfb-run -a -s '-screen 0 1024x768x24' env SDL_AUDIODRIVER=dummy " +
+            std::string(OVAN_BINARY) + " --module " + videoCourse() +
+            " --window --screen 1024x768 --run-for 1200 --settings " + write("settings.ini", "") +
+            " --storage " + (dir / "storage").string() + " --screenshot " + shot);
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto image = Screenshot::read(shot);
+  ASSERT_EQ(image.width, 1024) << "no screenshot of the window";
+  const std::uint32_t p = image.at(360, 220);
+  const unsigned red = (p >> 16) & 255, green = (p >> 8) & 255, blue = p & 255;
+  EXPECT_GT(std::max({red, green, blue}), 200u)
+      << "neither the grey area nor black: " << std::hex << p;
+}
+
 // Without a display SDL would open its invisible window and the program would wait for ever.
 TEST_F(PlayerTest, WithoutADisplayTheWindowSaysSoAndEnds) {
   auto module = write("Red.ovm", R"({"version":1,"class":"cModule","root":"Main","symbols":{
@@ -121,7 +191,7 @@ TEST(Scripts, EveryScriptAnswersHelpAndDoesNothingElse) {
   fs::create_directories(shot.parent_path(), ec);
   std::ofstream(shot) << "x";
   for (const char* script : {"scripts/play", "scripts/setup", "scripts/test",
-                             "scripts/check-format", "bench/player/run"}) {
+                             "scripts/check-format", "bench/player/run", "bench/video/run"}) {
     for (const char* flag : {"--help", "-h"}) {
       std::string cmd = (root / script).string() + " " + flag + " 2>&1";
       FILE* p = popen(cmd.c_str(), "r");

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "BackendScene.h"
+#include "VideoReader.h"
 
 namespace fs = std::filesystem;
 
@@ -195,4 +198,32 @@ TEST_F(VideoOverHttp, AMissingVideoEndsInNotFound) {
   stream->play(url("/media/none.flv"));
   advance(500);
   EXPECT_EQ(listener.count(VideoStream::Status_NotFound), 1);
+}
+
+// The mixer's side takes the sound whatever the loop does meanwhile: a buffer of silence in the
+// middle of the video's tone is a gap the child hears and a jump of the picture's clock.
+TEST(VideoSound, NoBufferIsLeftSilentWhileTheLoopTakesPictures) {
+  VideoReader reader("file:" + kFixture, false, 22050, 1, 10);
+  reader.waitOpened();
+  while (!reader.soundDrained() && reader.status() == VideoReader::Status::Reading)
+    reader.pictureAt(0, true);
+  ASSERT_EQ(reader.status(), VideoReader::Status::Ended);
+  reader.setSoundRunning(true);
+  std::atomic<bool> done{false};
+  std::thread loop([&] {
+    while (!done) reader.pictureAt(1e9, false);
+  });
+  int silent = 0, mixed = 0;
+  // The fixture's tone runs from 0.034 s to 2.05 s.
+  while (!reader.soundDrained() && reader.soundTime() < 2.0) {
+    std::int16_t buffer[64] = {};
+    reader.mixInto(buffer, 64, 1);
+    if (reader.soundTime() < 0.05) continue;
+    ++mixed;
+    silent += std::all_of(std::begin(buffer), std::end(buffer), [](std::int16_t v) { return !v; });
+  }
+  done = true;
+  loop.join();
+  EXPECT_GT(mixed, 500);
+  EXPECT_EQ(silent, 0) << "of " << mixed << " buffers";
 }
