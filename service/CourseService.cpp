@@ -144,7 +144,8 @@ CourseService::CourseService(Config vConfig, Store& vStore, const DigestVault& v
               [this](std::int64_t vParentId, std::int64_t vUntil) {
                 mStore.reserveTokens(vParentId, vUntil);
               }),
-      mThrottle(10, 50, std::chrono::minutes(15)),
+      mThrottle(SharedLedger::Limits{}.keyLimit, SharedLedger::Limits{}.sourceLimit,
+                std::chrono::seconds(SharedLedger::Limits{}.windowSeconds)),
       mMailLimit(3, 30, std::chrono::hours(1)) {
   mCommands = {{"SignIn", &CourseService::signIn},
                {"SignUp", &CourseService::signUp},
@@ -164,7 +165,10 @@ CourseService::~CourseService() {
   mMailer.waitIdle();
 }
 
-std::string CourseService::handle(const FormFields& vFields, const std::string& vRemoteAddress) {
+std::string CourseService::handle(const FormFields& vFields, const std::string& vRemoteAddress,
+                                  Outcome* vOutcome) {
+  Outcome ignored;
+  Outcome& outcome = vOutcome ? *vOutcome : ignored;
   std::string command;
   try {
     Request r{vFields, vRemoteAddress, {}, 0, 0, {}, 0};
@@ -185,19 +189,25 @@ std::string CourseService::handle(const FormFields& vFields, const std::string& 
     r.parentId = *parentValue;
     r.serverNow = mClock();
     command = *name;
-    if (r.now > r.serverNow + kClockWindow || r.now < r.serverNow - kClockWindow)
+    if (r.now > r.serverNow + kClockWindow || r.now < r.serverNow - kClockWindow) {
+      outcome.status = "time_sync";
       return timeSync(r.serverNow - r.now);
+    }
     auto it = mCommands.find(command);
     if (it == mCommands.end())
       throw ServiceError(ServiceError::UnknownCommand, "The service does not know this command.");
     return (this->*(it->second))(r);
   } catch (const TimeSync& sync) {
+    outcome.status = "time_sync";
     return timeSync(sync.diff);
   } catch (const ServiceError& error) {
+    outcome = {"fail", error.code()};
     return fail(error.code(), error.what());
   } catch (const std::invalid_argument& error) {
+    outcome = {"fail", ServiceError::Malformed};
     return fail(ServiceError::Malformed, error.what());
   } catch (const std::exception& error) {
+    outcome = {"fail", ServiceError::Unavailable};
     // Database and key failures: their texts name the failure, never a stored value.
     std::cerr << "ovan-service: " << (command.empty() ? "a request" : command)
               << " failed: " << error.what() << "\n";
@@ -224,8 +234,31 @@ std::string CourseService::matchingDigest(const Store::Parent& vParent, const Re
   return "";
 }
 
-void CourseService::claimToken(std::int64_t vParentId, const Request& vRequest) {
+bool CourseService::countFailure(const std::string& vKey, const Request& vRequest) {
+  mThrottle.failed(vKey, vRequest.remote);
+  SharedLedger* shared = mStore.shared();
+  return shared &&
+         shared->failed(vKey, SignInThrottle::sourceOf(vRequest.remote), vRequest.serverNow);
+}
+
+void CourseService::claimToken(std::int64_t vParentId, const Request& vRequest,
+                               const std::string& vKey) {
   auto next = mLedger.claim(vParentId, vRequest.now, vRequest.serverNow);
+  // Another service on the database may have taken the time, or counted the failures that block
+  // this caller; this one's ledger knows only its own requests.
+  if (SharedLedger* shared = mStore.shared(); !next && shared) {
+    switch (shared->claim(vParentId, vRequest.now, vKey, SignInThrottle::sourceOf(vRequest.remote),
+                          vRequest.serverNow)) {
+      case SharedLedger::Claim::Used:
+        return;
+      case SharedLedger::Claim::Taken:
+        next = vRequest.now + 1;
+        break;
+      case SharedLedger::Claim::Blocked:
+        throw ServiceError(ServiceError::Throttled,
+                           "Too many failed sign-ins. Please try again later.");
+    }
+  }
   if (!next) return;
   if (*next > vRequest.serverNow + kClockWindow)
     throw ServiceError(ServiceError::Unavailable,
@@ -257,11 +290,13 @@ CourseService::Caller CourseService::authenticateAs(const Request& vRequest,
   bool temporary = false;
   std::string digest = matchingDigest(*vParent, vRequest, vTemporaryToo, temporary);
   if (digest.empty()) {
-    mThrottle.failed(key, vRequest.remote);
+    if (countFailure(key, vRequest))
+      throw ServiceError(ServiceError::Throttled,
+                         "Too many failed sign-ins. Please try again later.");
     throw ServiceError(ServiceError::TokenMismatch,
                        "Your sign-in is no longer valid. Please sign in again.");
   }
-  claimToken(vParent->id, vRequest);
+  claimToken(vParent->id, vRequest, key);
   return {std::move(*vParent), std::move(digest)};
 }
 
@@ -285,11 +320,15 @@ std::string CourseService::signIn(const Request& r) {
   bool temporary = false;
   std::string digest = parent ? matchingDigest(*parent, r, true, temporary) : "";
   if (digest.empty()) {
-    mThrottle.failed(key, r.remote);
+    if (countFailure(key, r))
+      throw ServiceError(ServiceError::Throttled,
+                         "Too many failed sign-ins. Please try again later.");
     throw ServiceError(ServiceError::WrongSignIn, kWrong);
   }
   mThrottle.succeeded(key);
-  claimToken(parent->id, r);
+  // The claim checks the blocks of the other services before their counts are cleared.
+  claimToken(parent->id, r, key);
+  if (SharedLedger* shared = mStore.shared()) shared->succeeded(key);
   if (temporary) return answer("password_update", {{"parent_id", parent->id}});
   // The parent remembered the password: a reset asked for meanwhile is dropped.
   if (parent->sealedTemporary) mStore.setTemporary(parent->id, std::nullopt, 0);

@@ -36,8 +36,15 @@ class CourseService {
   CourseService(const CourseService&) = delete;
   CourseService& operator=(const CourseService&) = delete;
 
+  // How a request went, for the log and the metrics: the answer's status and, for "fail", its
+  // code.
+  struct Outcome {
+    const char* status = "success";
+    int code = 0;
+  };
   // The answer's JSON text.
-  std::string handle(const FormFields& vFields, const std::string& vRemoteAddress);
+  std::string handle(const FormFields& vFields, const std::string& vRemoteAddress,
+                     Outcome* vOutcome = nullptr);
 
   static constexpr std::int64_t kClockWindow = 60;
   static constexpr std::size_t kMaxChildren = 3;
@@ -68,7 +75,12 @@ class CourseService {
   // The same checks on the parent as already read; nothing: no such parent.
   Caller authenticateAs(const Request& vRequest, std::optional<Store::Parent> vParent,
                         bool vTemporaryToo);
-  void claimToken(std::int64_t vParentId, const Request& vRequest);
+  // vKey: the throttle's key of the account on the caller's address, checked again on the
+  // database shared with other services.
+  void claimToken(std::int64_t vParentId, const Request& vRequest, const std::string& vKey);
+  // Counts a failed check here and, with other services, on the database; answers whether the
+  // key or the address had reached its limit on another service already.
+  bool countFailure(const std::string& vKey, const Request& vRequest);
   std::int64_t ownedChild(const Request& vRequest, const Caller& vCaller);
   void sendTemporaryPassword(const Store::Parent& vParent, std::int64_t vNow);
 

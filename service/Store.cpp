@@ -168,6 +168,17 @@ Store::Store(const std::string& vDatabase, std::size_t vConnections,
         " WHERE c.id = ANY($1::bigint[])",
         kFamilyReaders);
     mResults = std::make_unique<ResultBatcher>(lookups, kResultWriters);
+    // A claim is safe once the statement ran: a service that reads the row later waits for
+    // the commit, so the claims need not wait for the flush of the log. A server crash may lose
+    // the last moment of claims; the service that took them still holds them in memory.
+    mShared = std::make_unique<SharedLedger>(
+        [vDatabase] {
+          return std::make_unique<PostgresDatabase>(
+              vDatabase,
+              "SET enable_seqscan = off; SET enable_hashjoin = off; SET enable_mergejoin = off;"
+              " SET synchronous_commit = off");
+        },
+        SharedLedger::Limits{});
   }
 }
 
@@ -211,7 +222,14 @@ void Store::createSchemaIn(Database& db, const std::vector<Country>& vCountries)
       "CREATE TABLE IF NOT EXISTS access (child_id BIGINT PRIMARY KEY"
       " REFERENCES children(id) ON DELETE CASCADE, unit INTEGER NOT NULL);"
       "CREATE TABLE IF NOT EXISTS token_reservations (parent_id BIGINT PRIMARY KEY"
-      " REFERENCES parents(id) ON DELETE CASCADE, until BIGINT NOT NULL);");
+      " REFERENCES parents(id) ON DELETE CASCADE, until BIGINT NOT NULL);"
+      // The times used by every service on the database, by time first, so that the sweep of
+      // old times reads the key's index from its start.
+      "CREATE TABLE IF NOT EXISTS used_tokens (at BIGINT NOT NULL, parent_id BIGINT NOT NULL,"
+      " PRIMARY KEY (at, parent_id));"
+      "CREATE TABLE IF NOT EXISTS signin_failures (key TEXT NOT NULL, at BIGINT NOT NULL);"
+      "CREATE INDEX IF NOT EXISTS signin_failures_key ON signin_failures(key, at);"
+      "CREATE TABLE IF NOT EXISTS signin_blocks (key TEXT PRIMARY KEY, until BIGINT NOT NULL);");
   auto version = db.query("SELECT value FROM meta WHERE key = $1", {std::string("schema")});
   if (version.empty()) {
     db.query("INSERT INTO meta (key, value) VALUES ($1, $2)",
@@ -516,6 +534,23 @@ void Store::mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
     mCache.keep(vChildId, version, vList);
   else
     mCache.drop(vChildId);
+}
+
+bool Store::reachable() {
+  try {
+    auto db = mPool.lease();
+    return !db->query("SELECT 1", {}).empty();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::vector<std::pair<const char*, const BatchCounts*>> Store::batchCounts() const {
+  if (!mFamilies) return {};
+  return {{"families", &mFamilies->counts()},
+          {"owners", &mOwners->counts()},
+          {"results", &mResults->counts()},
+          {"token_claims", &mShared->counts()}};
 }
 
 int Store::accessUnit(std::int64_t vChildId) {
