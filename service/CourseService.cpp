@@ -252,7 +252,7 @@ void CourseService::claimToken(std::int64_t vParentId, const Request& vRequest,
       case SharedLedger::Claim::Used:
         return;
       case SharedLedger::Claim::Taken:
-        next = vRequest.now + 1;
+        next = shared->nextFree(vParentId, vRequest.now);
         break;
       case SharedLedger::Claim::Blocked:
         throw ServiceError(ServiceError::Throttled,

@@ -34,8 +34,8 @@ std::int64_t systemSeconds() {
 // request whose token is right is still refused on a source that failed too often on another
 // service.
 constexpr const char* kClaim =
-    "WITH claimed AS (INSERT INTO used_tokens (at, parent_id)"
-    " SELECT k & 4294967295, k >> 32 FROM unnest($1::bigint[]) AS k ORDER BY k"
+    "WITH claimed AS (INSERT INTO used_tokens (parent_id, at)"
+    " SELECT k >> 32, k & 4294967295 FROM unnest($1::bigint[]) AS k ORDER BY k"
     " ON CONFLICT DO NOTHING RETURNING (parent_id << 32) | at AS k)"
     " SELECT 0, CAST(k AS TEXT) FROM claimed"
     " UNION ALL SELECT 1, b.key FROM signin_blocks b"
@@ -51,6 +51,18 @@ SharedLedger::SharedLedger(ConnectionPool::Factory vFactory, Limits vLimits, std
           vClaimers,
           [this](std::unique_ptr<Database>& db, std::vector<Job>& batch) { runBatch(db, batch); },
           [](const std::vector<Job>& batch, const Job&) { return batch.size() < kMaxBatch; }) {
+  // Services that start together make the tables one after the other. The used times are
+  // looked up by parent; the sweep finds the old ones through a summary of the time ranges of
+  // the table's blocks, which costs the inserts next to nothing since the times come in order.
+  mOwn.lease()->executeScript(
+      "BEGIN; SELECT pg_advisory_xact_lock(7268736);"
+      "CREATE TABLE IF NOT EXISTS used_tokens (parent_id BIGINT NOT NULL, at BIGINT NOT NULL,"
+      " PRIMARY KEY (parent_id, at));"
+      "CREATE INDEX IF NOT EXISTS used_tokens_at ON used_tokens USING brin (at);"
+      "CREATE TABLE IF NOT EXISTS signin_failures (key TEXT NOT NULL, at BIGINT NOT NULL);"
+      "CREATE INDEX IF NOT EXISTS signin_failures_key ON signin_failures(key, at);"
+      "CREATE TABLE IF NOT EXISTS signin_blocks (key TEXT PRIMARY KEY, until BIGINT NOT NULL);"
+      "COMMIT");
   mSweeper = std::thread([this] { sweepEvery(std::chrono::seconds(10)); });
 }
 
@@ -97,7 +109,7 @@ void SharedLedger::runBatch(std::unique_ptr<Database>& vDb, std::vector<Job>& vB
     for (Job& job : vBatch) job.claim.set_exception(error);
     return;
   }
-  std::unordered_set<std::int64_t> taken;
+  std::unordered_set<std::int64_t> claimed;
   std::unordered_set<std::string> blocked;
   for (auto& row : rows) {
     if (row.size() < 2 || !row[0] || !row[1]) continue;
@@ -107,14 +119,27 @@ void SharedLedger::runBatch(std::unique_ptr<Database>& vDb, std::vector<Job>& vB
     }
     std::int64_t k = 0;
     std::from_chars(row[1]->data(), row[1]->data() + row[1]->size(), k);
-    taken.insert(k);
+    claimed.insert(k);
   }
   for (Job& job : vBatch) {
     if (blocked.contains(job.source) || (!job.key.empty() && blocked.contains(job.key)))
       job.claim.set_value(Claim::Blocked);
     else
-      job.claim.set_value(taken.contains(packed(job.parent, job.at)) ? Claim::Taken : Claim::Used);
+      job.claim.set_value(claimed.contains(packed(job.parent, job.at)) ? Claim::Used
+                                                                       : Claim::Taken);
   }
+}
+
+std::int64_t SharedLedger::nextFree(std::int64_t vParentId, std::int64_t vAt) {
+  auto db = mOwn.lease();
+  std::int64_t next = vAt + 1;
+  for (auto& row : db->query("SELECT at FROM used_tokens WHERE parent_id = $1 AND at > $2"
+                             " ORDER BY at LIMIT 256",
+                             {vParentId, vAt})) {
+    if (!row[0] || std::stoll(*row[0]) != next) break;
+    ++next;
+  }
+  return next;
 }
 
 bool SharedLedger::count(Database& vDb, const std::string& vKey, std::size_t vLimit,

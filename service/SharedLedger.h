@@ -25,7 +25,7 @@ class SharedLedger {
   enum class Claim { Taken, Used, Blocked };
 
   // Claims go out in batches on vClaimers connections of their own from vFactory; failures and
-  // the sweep of old rows use one more.
+  // the sweep of old rows use one more. Makes the tables when they are missing.
   SharedLedger(ConnectionPool::Factory vFactory, Limits vLimits, std::size_t vClaimers = 2);
   // Answers the claims asked for so far, then stops.
   ~SharedLedger();
@@ -37,6 +37,9 @@ class SharedLedger {
   // reached its limit of failures meanwhile. Throws the statement's failure.
   Claim claim(std::int64_t vParentId, std::int64_t vAt, const std::string& vKey,
               const std::string& vSource, std::int64_t vNow);
+  // The parent's first time after vAt that no request has taken yet, for the "time_sync" that
+  // answers a time taken elsewhere.
+  std::int64_t nextFree(std::int64_t vParentId, std::int64_t vAt);
   // Counts a failure of the key (may be empty) and of the source; answers whether either was
   // at its limit already, so that the request is answered as one refused before its check.
   bool failed(const std::string& vKey, const std::string& vSource, std::int64_t vNow);

@@ -222,14 +222,7 @@ void Store::createSchemaIn(Database& db, const std::vector<Country>& vCountries)
       "CREATE TABLE IF NOT EXISTS access (child_id BIGINT PRIMARY KEY"
       " REFERENCES children(id) ON DELETE CASCADE, unit INTEGER NOT NULL);"
       "CREATE TABLE IF NOT EXISTS token_reservations (parent_id BIGINT PRIMARY KEY"
-      " REFERENCES parents(id) ON DELETE CASCADE, until BIGINT NOT NULL);"
-      // The times used by every service on the database, by time first, so that the sweep of
-      // old times reads the key's index from its start.
-      "CREATE TABLE IF NOT EXISTS used_tokens (at BIGINT NOT NULL, parent_id BIGINT NOT NULL,"
-      " PRIMARY KEY (at, parent_id));"
-      "CREATE TABLE IF NOT EXISTS signin_failures (key TEXT NOT NULL, at BIGINT NOT NULL);"
-      "CREATE INDEX IF NOT EXISTS signin_failures_key ON signin_failures(key, at);"
-      "CREATE TABLE IF NOT EXISTS signin_blocks (key TEXT PRIMARY KEY, until BIGINT NOT NULL);");
+      " REFERENCES parents(id) ON DELETE CASCADE, until BIGINT NOT NULL);");
   auto version = db.query("SELECT value FROM meta WHERE key = $1", {std::string("schema")});
   if (version.empty()) {
     db.query("INSERT INTO meta (key, value) VALUES ($1, $2)",
