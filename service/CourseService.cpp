@@ -6,6 +6,7 @@
 #include "ServiceError.h"
 
 #include <chrono>
+#include <future>
 #include <iostream>
 
 namespace {
@@ -112,6 +113,8 @@ struct CourseService::Request {
   std::int64_t serverNow = 0;
   std::string token;
   std::int64_t parentId = 0;
+  // The claim on the database that runs beside the read of the parent.
+  mutable std::optional<std::future<SharedLedger::Claim>> ahead;
 
   std::string field(const std::string& vName) const {
     auto v = fields.get(vName);
@@ -171,7 +174,7 @@ std::string CourseService::handle(const FormFields& vFields, const std::string& 
   Outcome& outcome = vOutcome ? *vOutcome : ignored;
   std::string command;
   try {
-    Request r{vFields, vRemoteAddress, {}, 0, 0, {}, 0};
+    Request r{vFields, vRemoteAddress, {}, 0, 0, {}, 0, {}};
     auto now = vFields.get("xNow");
     auto token = vFields.get("xToken");
     auto parent = vFields.get("parent_id");
@@ -234,21 +237,53 @@ std::string CourseService::matchingDigest(const Store::Parent& vParent, const Re
   return "";
 }
 
-bool CourseService::countFailure(const std::string& vKey, const Request& vRequest) {
+bool CourseService::countFailure(const std::string& vKey, const std::string& vSharedKey,
+                                 const Request& vRequest) {
   mThrottle.failed(vKey, vRequest.remote);
   SharedLedger* shared = mStore.shared();
   return shared &&
-         shared->failed(vKey, SignInThrottle::sourceOf(vRequest.remote), vRequest.serverNow);
+         shared->failed(vSharedKey, SignInThrottle::sourceOf(vRequest.remote), vRequest.serverNow);
+}
+
+std::string CourseService::sharedKey(std::int64_t vParentId, const std::string& vAddress) {
+  return "parent " + std::to_string(vParentId) + '\n' + SignInThrottle::sourceOf(vAddress);
+}
+
+void CourseService::claimAhead(const Request& vRequest) {
+  SharedLedger* shared = mStore.shared();
+  if (!shared || vRequest.parentId <= 0 || vRequest.ahead || mThrottle.blocked("", vRequest.remote))
+    return;
+  vRequest.ahead = shared->claimLater(
+      vRequest.parentId, vRequest.now, sharedKey(vRequest.parentId, vRequest.remote),
+      SignInThrottle::sourceOf(vRequest.remote), vRequest.serverNow);
+}
+
+void CourseService::dropAhead(const Request& vRequest) {
+  if (!vRequest.ahead) return;
+  auto ahead = std::move(*vRequest.ahead);
+  vRequest.ahead.reset();
+  try {
+    if (ahead.get() == SharedLedger::Claim::Used)
+      mStore.shared()->release(vRequest.parentId, vRequest.now);
+  } catch (const std::exception& error) {
+    // The time stays taken: the parent's next request is told to move on by one second.
+    std::cerr << "ovan-service: giving back a claimed time failed: " << error.what() << "\n";
+  }
 }
 
 void CourseService::claimToken(std::int64_t vParentId, const Request& vRequest,
-                               const std::string& vKey) {
+                               const std::string& vSharedKey) {
   auto next = mLedger.claim(vParentId, vRequest.now, vRequest.serverNow);
   // Another service on the database may have taken the time, or counted the failures that block
   // this caller; this one's ledger knows only its own requests.
   if (SharedLedger* shared = mStore.shared(); !next && shared) {
-    switch (shared->claim(vParentId, vRequest.now, vKey, SignInThrottle::sourceOf(vRequest.remote),
-                          vRequest.serverNow)) {
+    std::optional<std::future<SharedLedger::Claim>> ahead;
+    ahead.swap(vRequest.ahead);
+    auto claim = ahead && vParentId == vRequest.parentId
+                     ? ahead->get()
+                     : shared->claim(vParentId, vRequest.now, vSharedKey,
+                                     SignInThrottle::sourceOf(vRequest.remote), vRequest.serverNow);
+    switch (claim) {
       case SharedLedger::Claim::Used:
         return;
       case SharedLedger::Claim::Taken:
@@ -268,6 +303,7 @@ void CourseService::claimToken(std::int64_t vParentId, const Request& vRequest,
 
 CourseService::Caller CourseService::authenticate(const Request& vRequest, bool vTemporaryToo,
                                                   bool vWithChildren) {
+  claimAhead(vRequest);
   std::optional<Store::Parent> parent;
   if (vRequest.parentId > 0)
     parent = vWithChildren ? mStore.parentWithChildren(vRequest.parentId)
@@ -278,25 +314,30 @@ CourseService::Caller CourseService::authenticate(const Request& vRequest, bool 
 CourseService::Caller CourseService::authenticateAs(const Request& vRequest,
                                                     std::optional<Store::Parent> vParent,
                                                     bool vTemporaryToo) {
-  if (!vParent)
+  if (!vParent) {
+    dropAhead(vRequest);
     throw ServiceError(ServiceError::UnknownAccount,
                        "This account is not known. Please sign in again.");
+  }
   // The account with the caller's address is the key, never the parent's number alone, which
   // anyone can count: a stranger's bad tokens block only the stranger's own tries.
   std::string key = SignInThrottle::pairKey(vParent->email, vRequest.remote);
-  if (mThrottle.blocked(key, vRequest.remote))
+  if (mThrottle.blocked(key, vRequest.remote)) {
+    dropAhead(vRequest);
     throw ServiceError(ServiceError::Throttled,
                        "Too many failed sign-ins. Please try again later.");
+  }
   bool temporary = false;
   std::string digest = matchingDigest(*vParent, vRequest, vTemporaryToo, temporary);
   if (digest.empty()) {
-    if (countFailure(key, vRequest))
+    dropAhead(vRequest);
+    if (countFailure(key, sharedKey(vParent->id, vRequest.remote), vRequest))
       throw ServiceError(ServiceError::Throttled,
                          "Too many failed sign-ins. Please try again later.");
     throw ServiceError(ServiceError::TokenMismatch,
                        "Your sign-in is no longer valid. Please sign in again.");
   }
-  claimToken(vParent->id, vRequest, key);
+  claimToken(vParent->id, vRequest, sharedKey(vParent->id, vRequest.remote));
   return {std::move(*vParent), std::move(digest)};
 }
 
@@ -319,16 +360,18 @@ std::string CourseService::signIn(const Request& r) {
   auto parent = email ? mStore.parentByEmail(*email) : std::nullopt;
   bool temporary = false;
   std::string digest = parent ? matchingDigest(*parent, r, true, temporary) : "";
+  // An address that names no account counts against the address alone on the database.
+  std::string shared = parent ? sharedKey(parent->id, r.remote) : "";
   if (digest.empty()) {
-    if (countFailure(key, r))
+    if (countFailure(key, shared, r))
       throw ServiceError(ServiceError::Throttled,
                          "Too many failed sign-ins. Please try again later.");
     throw ServiceError(ServiceError::WrongSignIn, kWrong);
   }
   mThrottle.succeeded(key);
   // The claim checks the blocks of the other services before their counts are cleared.
-  claimToken(parent->id, r, key);
-  if (SharedLedger* shared = mStore.shared()) shared->succeeded(key);
+  claimToken(parent->id, r, shared);
+  if (SharedLedger* ledger = mStore.shared()) ledger->succeeded(shared);
   if (temporary) return answer("password_update", {{"parent_id", parent->id}});
   // The parent remembered the password: a reset asked for meanwhile is dropped.
   if (parent->sealedTemporary) mStore.setTemporary(parent->id, std::nullopt, 0);
@@ -448,6 +491,7 @@ std::string CourseService::resultSync(const Request& r) {
     child = r.number("child_id");
   }
   // The token is checked before the results read with the parent are used.
+  claimAhead(r);
   auto read = r.parentId > 0 ? mStore.parentWithResults(r.parentId, *child) : std::nullopt;
   authenticateAs(r, read ? std::optional(std::move(read->parent)) : std::nullopt, false);
   auto& stored = read->results;

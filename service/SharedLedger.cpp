@@ -78,10 +78,22 @@ SharedLedger::~SharedLedger() {
 SharedLedger::Claim SharedLedger::claim(std::int64_t vParentId, std::int64_t vAt,
                                         const std::string& vKey, const std::string& vSource,
                                         std::int64_t vNow) {
+  return claimLater(vParentId, vAt, vKey, vSource, vNow).get();
+}
+
+std::future<SharedLedger::Claim> SharedLedger::claimLater(std::int64_t vParentId, std::int64_t vAt,
+                                                          const std::string& vKey,
+                                                          const std::string& vSource,
+                                                          std::int64_t vNow) {
   Job job{vParentId, vAt, keyDigest(vKey), keyDigest(vSource), vNow, {}};
   auto claim = job.claim.get_future();
   mQueue.push(std::move(job));
-  return claim.get();
+  return claim;
+}
+
+void SharedLedger::release(std::int64_t vParentId, std::int64_t vAt) {
+  auto db = mOwn.lease();
+  db->query("DELETE FROM used_tokens WHERE parent_id = $1 AND at = $2", {vParentId, vAt});
 }
 
 void SharedLedger::runBatch(std::unique_ptr<Database>& vDb, std::vector<Job>& vBatch) {

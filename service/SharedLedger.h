@@ -37,6 +37,12 @@ class SharedLedger {
   // reached its limit of failures meanwhile. Throws the statement's failure.
   Claim claim(std::int64_t vParentId, std::int64_t vAt, const std::string& vKey,
               const std::string& vSource, std::int64_t vNow);
+  // The same, started now and answered later, so that the claim's round trip runs beside the
+  // read of the parent.
+  std::future<Claim> claimLater(std::int64_t vParentId, std::int64_t vAt, const std::string& vKey,
+                                const std::string& vSource, std::int64_t vNow);
+  // Gives a time claimed for a request that was then refused back to the parent.
+  void release(std::int64_t vParentId, std::int64_t vAt);
   // The parent's first time after vAt that no request has taken yet, for the "time_sync" that
   // answers a time taken elsewhere.
   std::int64_t nextFree(std::int64_t vParentId, std::int64_t vAt);
