@@ -34,8 +34,8 @@ std::int64_t systemSeconds() {
 // request whose token is right is still refused on a source that failed too often on another
 // service.
 constexpr const char* kClaim =
-    "WITH claimed AS (INSERT INTO used_tokens (parent_id, at)"
-    " SELECT k >> 32, k & 4294967295 FROM unnest($1::bigint[]) AS k ORDER BY k"
+    "WITH claimed AS (INSERT INTO used_tokens (at, parent_id)"
+    " SELECT k & 4294967295, k >> 32 FROM unnest($1::bigint[]) AS k ORDER BY k"
     " ON CONFLICT DO NOTHING RETURNING (parent_id << 32) | at AS k)"
     " SELECT 0, CAST(k AS TEXT) FROM claimed"
     " UNION ALL SELECT 1, b.key FROM signin_blocks b"
@@ -51,14 +51,14 @@ SharedLedger::SharedLedger(ConnectionPool::Factory vFactory, Limits vLimits, std
           vClaimers,
           [this](std::unique_ptr<Database>& db, std::vector<Job>& batch) { runBatch(db, batch); },
           [](const std::vector<Job>& batch, const Job&) { return batch.size() < kMaxBatch; }) {
-  // Services that start together make the tables one after the other. The used times are
-  // looked up by parent; the sweep finds the old ones through a summary of the time ranges of
-  // the table's blocks, which costs the inserts next to nothing since the times come in order.
+  // Services that start together make the tables one after the other. The used times are kept
+  // by time first: each claim then adds to the end of the key's index and the sweep takes from
+  // its start, where parent first would have changed pages all over it, each one logged whole
+  // once after every checkpoint.
   mOwn.lease()->executeScript(
       "BEGIN; SELECT pg_advisory_xact_lock(7268736);"
-      "CREATE TABLE IF NOT EXISTS used_tokens (parent_id BIGINT NOT NULL, at BIGINT NOT NULL,"
-      " PRIMARY KEY (parent_id, at));"
-      "CREATE INDEX IF NOT EXISTS used_tokens_at ON used_tokens USING brin (at);"
+      "CREATE TABLE IF NOT EXISTS used_tokens (at BIGINT NOT NULL, parent_id BIGINT NOT NULL,"
+      " PRIMARY KEY (at, parent_id));"
       "CREATE TABLE IF NOT EXISTS signin_failures (key TEXT NOT NULL, at BIGINT NOT NULL);"
       "CREATE INDEX IF NOT EXISTS signin_failures_key ON signin_failures(key, at);"
       "CREATE TABLE IF NOT EXISTS signin_blocks (key TEXT PRIMARY KEY, until BIGINT NOT NULL);"
@@ -143,11 +143,16 @@ void SharedLedger::runBatch(std::unique_ptr<Database>& vDb, std::vector<Job>& vB
 }
 
 std::int64_t SharedLedger::nextFree(std::int64_t vParentId, std::int64_t vAt) {
+  // The next times are looked up one by one through the key: few, where a range of times would
+  // read every parent's.
+  constexpr std::int64_t kLooked = 64;
   auto db = mOwn.lease();
+  auto rows = db->query(
+      "SELECT u.at FROM generate_series($2::bigint + 1, $2::bigint + $3) AS t(at)"
+      " JOIN used_tokens u ON u.at = t.at AND u.parent_id = $1 ORDER BY u.at",
+      {vParentId, vAt, kLooked});
   std::int64_t next = vAt + 1;
-  for (auto& row : db->query("SELECT at FROM used_tokens WHERE parent_id = $1 AND at > $2"
-                             " ORDER BY at LIMIT 256",
-                             {vParentId, vAt})) {
+  for (auto& row : rows) {
     if (!row[0] || std::stoll(*row[0]) != next) break;
     ++next;
   }
