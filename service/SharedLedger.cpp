@@ -34,8 +34,8 @@ std::int64_t systemSeconds() {
 // request whose token is right is still refused on a source that failed too often on another
 // service.
 constexpr const char* kClaim =
-    "WITH claimed AS (INSERT INTO used_tokens (at, parent_id)"
-    " SELECT k & 4294967295, k >> 32 FROM unnest($1::bigint[]) AS k ORDER BY k"
+    "WITH claimed AS (INSERT INTO used_tokens (parent_id, at)"
+    " SELECT k >> 32, k & 4294967295 FROM unnest($1::bigint[]) AS k ORDER BY k"
     " ON CONFLICT DO NOTHING RETURNING (parent_id << 32) | at AS k)"
     " SELECT 0, CAST(k AS TEXT) FROM claimed"
     " UNION ALL SELECT 1, b.key FROM signin_blocks b"
@@ -52,13 +52,15 @@ SharedLedger::SharedLedger(ConnectionPool::Factory vFactory, Limits vLimits, std
           [this](std::unique_ptr<Database>& db, std::vector<Job>& batch) { runBatch(db, batch); },
           [](const std::vector<Job>& batch, const Job&) { return batch.size() < kMaxBatch; }) {
   // Services that start together make the tables one after the other. The used times are kept
-  // by time first: each claim then adds to the end of the key's index and the sweep takes from
-  // its start, where parent first would have changed pages all over it, each one logged whole
-  // once after every checkpoint.
+  // by parent first: claims made at once then go to pages all over the key's index, where by time
+  // first they all went to its last page, and the claimers of three services waited for each
+  // other's lock on it. The sweep finds the old times through a summary of the time ranges of
+  // the table's blocks, which costs the claims next to nothing since the times come in order.
   mOwn.lease()->executeScript(
       "BEGIN; SELECT pg_advisory_xact_lock(7268736);"
-      "CREATE TABLE IF NOT EXISTS used_tokens (at BIGINT NOT NULL, parent_id BIGINT NOT NULL,"
-      " PRIMARY KEY (at, parent_id));"
+      "CREATE TABLE IF NOT EXISTS used_tokens (parent_id BIGINT NOT NULL, at BIGINT NOT NULL,"
+      " PRIMARY KEY (parent_id, at));"
+      "CREATE INDEX IF NOT EXISTS used_tokens_at ON used_tokens USING brin (at);"
       "CREATE TABLE IF NOT EXISTS signin_failures (key TEXT NOT NULL, at BIGINT NOT NULL);"
       "CREATE INDEX IF NOT EXISTS signin_failures_key ON signin_failures(key, at);"
       "CREATE TABLE IF NOT EXISTS signin_blocks (key TEXT PRIMARY KEY, until BIGINT NOT NULL);"
