@@ -51,14 +51,20 @@ SharedLedger::SharedLedger(ConnectionPool::Factory vFactory, Limits vLimits, std
           vClaimers,
           [this](std::unique_ptr<Database>& db, std::vector<Job>& batch) { runBatch(db, batch); },
           [](const std::vector<Job>& batch, const Job&) { return batch.size() < kMaxBatch; }) {
-  // Services that start together make the tables one after the other. The used times are kept
+  // Services that start together make the tables one after the other. The used times go to no
+  // log: a write of the log for every request, and the locks of several services' claimers on
+  // it, had cost more than the claim itself. A crash of the database server empties the table;
+  // each service still holds the times it took in its own ledger, and a time older than the
+  // minute is refused anyway, so only a token of the last minute replayed to another service
+  // right after such a crash gets through. The used times are kept
   // by parent first: claims made at once then go to pages all over the key's index, where by time
   // first they all went to its last page, and the claimers of three services waited for each
   // other's lock on it. The sweep finds the old times through a summary of the time ranges of
   // the table's blocks, which costs the claims next to nothing since the times come in order.
   mOwn.lease()->executeScript(
       "BEGIN; SELECT pg_advisory_xact_lock(7268736);"
-      "CREATE TABLE IF NOT EXISTS used_tokens (parent_id BIGINT NOT NULL, at BIGINT NOT NULL,"
+      "CREATE UNLOGGED TABLE IF NOT EXISTS used_tokens (parent_id BIGINT NOT NULL,"
+      " at BIGINT NOT NULL,"
       " PRIMARY KEY (parent_id, at));"
       "CREATE INDEX IF NOT EXISTS used_tokens_at ON used_tokens USING brin (at);"
       "CREATE TABLE IF NOT EXISTS signin_failures (key TEXT NOT NULL, at BIGINT NOT NULL);"

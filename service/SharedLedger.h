@@ -26,7 +26,7 @@ class SharedLedger {
 
   // Claims go out in batches on vClaimers connections of their own from vFactory; failures and
   // the sweep of old rows use one more. Makes the tables when they are missing.
-  SharedLedger(ConnectionPool::Factory vFactory, Limits vLimits, std::size_t vClaimers = 2);
+  SharedLedger(ConnectionPool::Factory vFactory, Limits vLimits, std::size_t vClaimers = 1);
   // Answers the claims asked for so far, then stops.
   ~SharedLedger();
   SharedLedger(const SharedLedger&) = delete;

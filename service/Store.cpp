@@ -168,9 +168,9 @@ Store::Store(const std::string& vDatabase, std::size_t vConnections,
         " WHERE c.id = ANY($1::bigint[])",
         kFamilyReaders);
     mResults = std::make_unique<ResultBatcher>(lookups, kResultWriters);
-    // A claim is safe once the statement ran: a service that reads the row later waits for
-    // the commit, so the claims need not wait for the flush of the log. A server crash may lose
-    // the last moment of claims; the service that took them still holds them in memory.
+    // A claim is safe once its statement committed: every other service sees it then, and the
+    // table goes to no log anyway (SharedLedger), so the commit need not wait for a flush. One
+    // claimer: its commits do not wait, and fewer services' writers meet on the table's pages.
     mShared = std::make_unique<SharedLedger>(
         [vDatabase] {
           return std::make_unique<PostgresDatabase>(
