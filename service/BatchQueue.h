@@ -4,6 +4,8 @@
 
 #include "Database.h"
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -11,6 +13,22 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+// How many batches went out and how large they were, for the metrics: counts per power of two.
+struct BatchCounts {
+  static constexpr std::size_t kBuckets = 10;  // 1, 2, 4, ... 512 and more
+  std::array<std::atomic<std::uint64_t>, kBuckets> sizes{};
+  std::atomic<std::uint64_t> batches{0};
+  std::atomic<std::uint64_t> jobs{0};
+
+  void record(std::size_t vSize) {
+    std::size_t bucket = 0;
+    while (bucket + 1 < kBuckets && (std::size_t(1) << bucket) < vSize) ++bucket;
+    sizes[bucket].fetch_add(1, std::memory_order_relaxed);
+    batches.fetch_add(1, std::memory_order_relaxed);
+    jobs.fetch_add(vSize, std::memory_order_relaxed);
+  }
+};
 
 template <class Job>
 class BatchQueue {
@@ -49,6 +67,8 @@ class BatchQueue {
     if (wake) mHasJobs.notify_one();
   }
 
+  const BatchCounts& counts() const { return mCounts; }
+
   // The jobs that no worker has taken yet.
   std::size_t waiting() {
     std::lock_guard lock(mMutex);
@@ -70,6 +90,7 @@ class BatchQueue {
         mJobs.pop_front();
       } while (!mJobs.empty() && mJoins(batch, mJobs.front()));
       lock.unlock();
+      mCounts.record(batch.size());
       mRun(db, batch);
       batch.clear();
       lock.lock();
@@ -78,6 +99,7 @@ class BatchQueue {
 
   Run mRun;
   Joins mJoins;
+  BatchCounts mCounts;
   std::deque<Job> mJobs;
   std::size_t mIdle = 0;
   bool mStopping = false;

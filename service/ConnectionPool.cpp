@@ -10,6 +10,7 @@ ConnectionPool::ConnectionPool(Factory vFactory, std::size_t vSize)
 
 ConnectionPool::Lease ConnectionPool::lease() {
   std::unique_lock lock(mMutex);
+  if (mIdle.empty() && mCreated >= mSize) ++mWaits;
   mReturned.wait(lock, [&] { return !mIdle.empty() || mCreated < mSize; });
   if (!mIdle.empty()) {
     auto db = std::move(mIdle.back());
@@ -34,4 +35,9 @@ void ConnectionPool::giveBack(std::unique_ptr<Database> vDb) {
     mIdle.push_back(std::move(vDb));
   }
   mReturned.notify_one();
+}
+
+ConnectionPool::Usage ConnectionPool::usage() {
+  std::lock_guard lock(mMutex);
+  return {mSize, mCreated, mCreated - mIdle.size(), mWaits};
 }

@@ -5,6 +5,7 @@
 #include "Database.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,12 +34,22 @@ class ConnectionPool {
 
   Lease lease();
 
+  struct Usage {
+    std::size_t size = 0;
+    std::size_t open = 0;
+    std::size_t leased = 0;
+    // Leases that had to wait for a connection, since the start.
+    std::uint64_t waits = 0;
+  };
+  Usage usage();
+
  private:
   void giveBack(std::unique_ptr<Database> vDb);
 
   Factory mFactory;
   std::size_t mSize;
   std::size_t mCreated = 0;
+  std::uint64_t mWaits = 0;
   std::vector<std::unique_ptr<Database>> mIdle;
   std::mutex mMutex;
   std::condition_variable mReturned;

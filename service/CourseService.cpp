@@ -6,6 +6,7 @@
 #include "ServiceError.h"
 
 #include <chrono>
+#include <future>
 #include <iostream>
 
 namespace {
@@ -112,6 +113,8 @@ struct CourseService::Request {
   std::int64_t serverNow = 0;
   std::string token;
   std::int64_t parentId = 0;
+  // The claim on the database that runs beside the read of the parent.
+  mutable std::optional<std::future<SharedLedger::Claim>> ahead;
 
   std::string field(const std::string& vName) const {
     auto v = fields.get(vName);
@@ -144,7 +147,8 @@ CourseService::CourseService(Config vConfig, Store& vStore, const DigestVault& v
               [this](std::int64_t vParentId, std::int64_t vUntil) {
                 mStore.reserveTokens(vParentId, vUntil);
               }),
-      mThrottle(10, 50, std::chrono::minutes(15)),
+      mThrottle(SharedLedger::Limits{}.keyLimit, SharedLedger::Limits{}.sourceLimit,
+                std::chrono::seconds(SharedLedger::Limits{}.windowSeconds)),
       mMailLimit(3, 30, std::chrono::hours(1)) {
   mCommands = {{"SignIn", &CourseService::signIn},
                {"SignUp", &CourseService::signUp},
@@ -164,10 +168,13 @@ CourseService::~CourseService() {
   mMailer.waitIdle();
 }
 
-std::string CourseService::handle(const FormFields& vFields, const std::string& vRemoteAddress) {
+std::string CourseService::handle(const FormFields& vFields, const std::string& vRemoteAddress,
+                                  Outcome* vOutcome) {
+  Outcome ignored;
+  Outcome& outcome = vOutcome ? *vOutcome : ignored;
   std::string command;
   try {
-    Request r{vFields, vRemoteAddress, {}, 0, 0, {}, 0};
+    Request r{vFields, vRemoteAddress, {}, 0, 0, {}, 0, {}};
     auto now = vFields.get("xNow");
     auto token = vFields.get("xToken");
     auto parent = vFields.get("parent_id");
@@ -185,19 +192,25 @@ std::string CourseService::handle(const FormFields& vFields, const std::string& 
     r.parentId = *parentValue;
     r.serverNow = mClock();
     command = *name;
-    if (r.now > r.serverNow + kClockWindow || r.now < r.serverNow - kClockWindow)
+    if (r.now > r.serverNow + kClockWindow || r.now < r.serverNow - kClockWindow) {
+      outcome.status = "time_sync";
       return timeSync(r.serverNow - r.now);
+    }
     auto it = mCommands.find(command);
     if (it == mCommands.end())
       throw ServiceError(ServiceError::UnknownCommand, "The service does not know this command.");
     return (this->*(it->second))(r);
   } catch (const TimeSync& sync) {
+    outcome.status = "time_sync";
     return timeSync(sync.diff);
   } catch (const ServiceError& error) {
+    outcome = {"fail", error.code()};
     return fail(error.code(), error.what());
   } catch (const std::invalid_argument& error) {
+    outcome = {"fail", ServiceError::Malformed};
     return fail(ServiceError::Malformed, error.what());
   } catch (const std::exception& error) {
+    outcome = {"fail", ServiceError::Unavailable};
     // Database and key failures: their texts name the failure, never a stored value.
     std::cerr << "ovan-service: " << (command.empty() ? "a request" : command)
               << " failed: " << error.what() << "\n";
@@ -224,8 +237,63 @@ std::string CourseService::matchingDigest(const Store::Parent& vParent, const Re
   return "";
 }
 
-void CourseService::claimToken(std::int64_t vParentId, const Request& vRequest) {
+bool CourseService::countFailure(const std::string& vKey, const std::string& vSharedKey,
+                                 const Request& vRequest) {
+  mThrottle.failed(vKey, vRequest.remote);
+  SharedLedger* shared = mStore.shared();
+  return shared &&
+         shared->failed(vSharedKey, SignInThrottle::sourceOf(vRequest.remote), vRequest.serverNow);
+}
+
+std::string CourseService::sharedKey(std::int64_t vParentId, const std::string& vAddress) {
+  return "parent " + std::to_string(vParentId) + '\n' + SignInThrottle::sourceOf(vAddress);
+}
+
+void CourseService::claimAhead(const Request& vRequest) {
+  SharedLedger* shared = mStore.shared();
+  if (!shared || vRequest.parentId <= 0 || vRequest.ahead || mThrottle.blocked("", vRequest.remote))
+    return;
+  vRequest.ahead = shared->claimLater(
+      vRequest.parentId, vRequest.now, sharedKey(vRequest.parentId, vRequest.remote),
+      SignInThrottle::sourceOf(vRequest.remote), vRequest.serverNow);
+}
+
+void CourseService::dropAhead(const Request& vRequest) {
+  if (!vRequest.ahead) return;
+  auto ahead = std::move(*vRequest.ahead);
+  vRequest.ahead.reset();
+  try {
+    if (ahead.get() == SharedLedger::Claim::Used)
+      mStore.shared()->release(vRequest.parentId, vRequest.now);
+  } catch (const std::exception& error) {
+    // The time stays taken: the parent's next request is told to move on by one second.
+    std::cerr << "ovan-service: giving back a claimed time failed: " << error.what() << "\n";
+  }
+}
+
+void CourseService::claimToken(std::int64_t vParentId, const Request& vRequest,
+                               const std::string& vSharedKey) {
   auto next = mLedger.claim(vParentId, vRequest.now, vRequest.serverNow);
+  // Another service on the database may have taken the time, or counted the failures that block
+  // this caller; this one's ledger knows only its own requests.
+  if (SharedLedger* shared = mStore.shared(); !next && shared) {
+    std::optional<std::future<SharedLedger::Claim>> ahead;
+    ahead.swap(vRequest.ahead);
+    auto claim = ahead && vParentId == vRequest.parentId
+                     ? ahead->get()
+                     : shared->claim(vParentId, vRequest.now, vSharedKey,
+                                     SignInThrottle::sourceOf(vRequest.remote), vRequest.serverNow);
+    switch (claim) {
+      case SharedLedger::Claim::Used:
+        return;
+      case SharedLedger::Claim::Taken:
+        next = shared->nextFree(vParentId, vRequest.now);
+        break;
+      case SharedLedger::Claim::Blocked:
+        throw ServiceError(ServiceError::Throttled,
+                           "Too many failed sign-ins. Please try again later.");
+    }
+  }
   if (!next) return;
   if (*next > vRequest.serverNow + kClockWindow)
     throw ServiceError(ServiceError::Unavailable,
@@ -235,6 +303,7 @@ void CourseService::claimToken(std::int64_t vParentId, const Request& vRequest) 
 
 CourseService::Caller CourseService::authenticate(const Request& vRequest, bool vTemporaryToo,
                                                   bool vWithChildren) {
+  claimAhead(vRequest);
   std::optional<Store::Parent> parent;
   if (vRequest.parentId > 0)
     parent = vWithChildren ? mStore.parentWithChildren(vRequest.parentId)
@@ -245,23 +314,30 @@ CourseService::Caller CourseService::authenticate(const Request& vRequest, bool 
 CourseService::Caller CourseService::authenticateAs(const Request& vRequest,
                                                     std::optional<Store::Parent> vParent,
                                                     bool vTemporaryToo) {
-  if (!vParent)
+  if (!vParent) {
+    dropAhead(vRequest);
     throw ServiceError(ServiceError::UnknownAccount,
                        "This account is not known. Please sign in again.");
+  }
   // The account with the caller's address is the key, never the parent's number alone, which
   // anyone can count: a stranger's bad tokens block only the stranger's own tries.
   std::string key = SignInThrottle::pairKey(vParent->email, vRequest.remote);
-  if (mThrottle.blocked(key, vRequest.remote))
+  if (mThrottle.blocked(key, vRequest.remote)) {
+    dropAhead(vRequest);
     throw ServiceError(ServiceError::Throttled,
                        "Too many failed sign-ins. Please try again later.");
+  }
   bool temporary = false;
   std::string digest = matchingDigest(*vParent, vRequest, vTemporaryToo, temporary);
   if (digest.empty()) {
-    mThrottle.failed(key, vRequest.remote);
+    dropAhead(vRequest);
+    if (countFailure(key, sharedKey(vParent->id, vRequest.remote), vRequest))
+      throw ServiceError(ServiceError::Throttled,
+                         "Too many failed sign-ins. Please try again later.");
     throw ServiceError(ServiceError::TokenMismatch,
                        "Your sign-in is no longer valid. Please sign in again.");
   }
-  claimToken(vParent->id, vRequest);
+  claimToken(vParent->id, vRequest, sharedKey(vParent->id, vRequest.remote));
   return {std::move(*vParent), std::move(digest)};
 }
 
@@ -284,8 +360,12 @@ Store::Parent CourseService::checkSignIn(const Request& r, bool& vTemporary) {
   auto parent = email ? mStore.parentByEmail(*email) : std::nullopt;
   vTemporary = false;
   std::string digest = parent ? matchingDigest(*parent, r, true, vTemporary) : "";
+  // An address that names no account counts against the address alone on the database.
+  std::string shared = parent ? sharedKey(parent->id, r.remote) : "";
   if (digest.empty()) {
-    mThrottle.failed(key, r.remote);
+    if (countFailure(key, shared, r))
+      throw ServiceError(ServiceError::Throttled,
+                         "Too many failed sign-ins. Please try again later.");
     throw ServiceError(ServiceError::WrongSignIn, kWrong);
   }
   mThrottle.succeeded(key);
@@ -295,7 +375,10 @@ Store::Parent CourseService::checkSignIn(const Request& r, bool& vTemporary) {
 std::string CourseService::signIn(const Request& r) {
   bool temporary = false;
   Store::Parent parent = checkSignIn(r, temporary);
-  claimToken(parent.id, r);
+  // The claim checks the blocks of the other services before their counts are cleared.
+  std::string shared = sharedKey(parent.id, r.remote);
+  claimToken(parent.id, r, shared);
+  if (SharedLedger* ledger = mStore.shared()) ledger->succeeded(shared);
   if (temporary) return answer("password_update", {{"parent_id", parent.id}});
   forgetTemporary(parent);
   return success({{"parent_id", parent.id}});
@@ -313,13 +396,23 @@ CourseService::PasswordSignIn CourseService::signInWithPassword(const std::strin
   fields.add("email", vEmail);
   // The token the player would send for this password at this second: the same check of the
   // same digests. It travels nowhere, so it claims no request time.
-  Request r{fields, vRemote, {}, 0, mClock(), {}, 0};
+  Request r{fields, vRemote, {}, 0, mClock(), {}, 0, {}};
   r.now = r.serverNow;
   r.nowText = std::to_string(r.now);
   r.token = Crypto::sha256Hex(Crypto::sha256Hex(vPassword) + r.nowText);
   PasswordSignIn out;
   try {
-    out.parent = checkSignIn(r, out.temporary);
+    Store::Parent parent = checkSignIn(r, out.temporary);
+    // The other services on the database may have blocked this caller: the sign-in command
+    // hears of it through its claim, which the pages do not make.
+    if (SharedLedger* ledger = mStore.shared()) {
+      std::string shared = sharedKey(parent.id, r.remote);
+      if (ledger->blocked(shared, SignInThrottle::sourceOf(r.remote), r.serverNow))
+        throw ServiceError(ServiceError::Throttled,
+                           "Too many failed sign-ins. Please try again later.");
+      ledger->succeeded(shared);
+    }
+    out.parent = std::move(parent);
     if (!out.temporary) forgetTemporary(*out.parent);
   } catch (const ServiceError& error) {
     out.refusal = error.code();
@@ -440,6 +533,7 @@ std::string CourseService::resultSync(const Request& r) {
     child = r.number("child_id");
   }
   // The token is checked before the results read with the parent are used.
+  claimAhead(r);
   auto read = r.parentId > 0 ? mStore.parentWithResults(r.parentId, *child) : std::nullopt;
   authenticateAs(r, read ? std::optional(std::move(read->parent)) : std::nullopt, false);
   auto& stored = read->results;

@@ -38,8 +38,15 @@ class CourseService {
   CourseService(const CourseService&) = delete;
   CourseService& operator=(const CourseService&) = delete;
 
+  // How a request went, for the log and the metrics: the answer's status and, for "fail", its
+  // code.
+  struct Outcome {
+    const char* status = "success";
+    int code = 0;
+  };
   // The answer's JSON text.
-  std::string handle(const FormFields& vFields, const std::string& vRemoteAddress);
+  std::string handle(const FormFields& vFields, const std::string& vRemoteAddress,
+                     Outcome* vOutcome = nullptr);
 
   // A sign-in with the password itself (the parents' pages), through the SignIn command's own
   // checks and throttle: the parent, or the error SignIn would answer. A temporary password
@@ -87,7 +94,22 @@ class CourseService {
   // The same checks on the parent as already read; nothing: no such parent.
   Caller authenticateAs(const Request& vRequest, std::optional<Store::Parent> vParent,
                         bool vTemporaryToo);
-  void claimToken(std::int64_t vParentId, const Request& vRequest);
+  // vSharedKey: the key of the account on the caller's address on the database shared with
+  // other services (sharedKey).
+  void claimToken(std::int64_t vParentId, const Request& vRequest, const std::string& vSharedKey);
+  // Counts a failed check here (vKey) and, with other services, on the database (vSharedKey, may
+  // be empty); answers whether the key or the address had reached its limit on another service
+  // already.
+  bool countFailure(const std::string& vKey, const std::string& vSharedKey,
+                    const Request& vRequest);
+  // On the database the account is the parent's number, which the envelope carries, so that the
+  // time can be claimed, with the account's and the address's blocks, before the parent is read.
+  static std::string sharedKey(std::int64_t vParentId, const std::string& vAddress);
+  // Starts the claim on the database beside the read of the parent, unless the caller's address
+  // failed too often here: its guesses must not hold a parent's times even for a moment.
+  void claimAhead(const Request& vRequest);
+  // A request refused after its claim gives the time back.
+  void dropAhead(const Request& vRequest);
   std::int64_t ownedChild(const Request& vRequest, const Caller& vCaller);
   void sendTemporaryPassword(const Store::Parent& vParent, std::int64_t vNow);
 

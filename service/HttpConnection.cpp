@@ -167,7 +167,7 @@ void HttpConnection::consume(const char* vData, std::size_t vLength) {
 void HttpConnection::dispatch() {
   mState = State::Working;
   ++mRequests;
-  mKeepAlive = mParser->keep_alive() && !mLoop.stopping;
+  mKeepAlive = mParser->keep_alive() && !mLoop.stopping && !mServer.draining();
   HttpRequest request = std::move(mParser->request());
   mHeadRequest = request.method == "HEAD";
   request.remoteAddress = mAddress;

@@ -16,6 +16,11 @@ struct HttpRequest {
   // The Cookie header (several joined with "; ").
   std::string cookie;
   std::string ifRange;
+  // What a proxy in front says of the client and of the request; believed only from a trusted
+  // proxy.
+  std::string forwardedFor;
+  std::string realIp;
+  std::string requestId;
   std::optional<std::uint64_t> contentLength;
   // The body, unless it was over the cap (tooLarge): then it is dropped as it comes.
   std::string body;

@@ -24,7 +24,11 @@ void HttpRequestParser::on_response_impl(int, string_view, int, error_code& vErr
   vError = boost::beast::http::error::bad_version;
 }
 
-void HttpRequestParser::on_field_impl(field vName, string_view, string_view vValue, error_code&) {
+void HttpRequestParser::on_field_impl(field vName, string_view vNameText, string_view vValue,
+                                      error_code&) {
+  auto named = [&](const char* vWanted, std::size_t vLength) {
+    return vNameText.size() == vLength && ::strncasecmp(vNameText.data(), vWanted, vLength) == 0;
+  };
   switch (vName) {
     case field::content_type:
       mRequest.contentType.assign(vValue.data(), vValue.size());
@@ -42,6 +46,17 @@ void HttpRequestParser::on_field_impl(field vName, string_view, string_view vVal
     case field::expect:
       mExpectContinue =
           vValue.size() == 12 && ::strncasecmp(vValue.data(), "100-continue", 12) == 0;
+      break;
+    case field::unknown:
+      // A header repeated is joined as one list, as its meaning is.
+      if (named("x-forwarded-for", 15)) {
+        if (!mRequest.forwardedFor.empty()) mRequest.forwardedFor += ',';
+        mRequest.forwardedFor.append(vValue.data(), vValue.size());
+      } else if (named("x-real-ip", 9)) {
+        mRequest.realIp.assign(vValue.data(), vValue.size());
+      } else if (named("x-request-id", 12)) {
+        mRequest.requestId.assign(vValue.data(), vValue.size());
+      }
       break;
     default:
       break;

@@ -151,7 +151,7 @@ void HttpServer::onAccepted(const boost::system::error_code& vError,
   if (mOpen.load() < mLimits.maxConnections) {
     std::lock_guard lock(mAddressMutex);
     std::size_t& count = mPerAddress[text];
-    if (count < mLimits.connectionsPerAddress) {
+    if (count < mLimits.connectionsPerAddress || (mLimits.unlimited && mLimits.unlimited(text))) {
       ++count;
       ++mOpen;
       admitted = true;

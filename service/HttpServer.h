@@ -34,6 +34,9 @@ class HttpServer {
     std::size_t maxBodyBytes = 1 << 20;
     std::size_t requestsPerConnection = 100;
     int backlog = 1024;
+    // Sources that connectionsPerAddress does not hold: the proxies in front, which bring the
+    // connections of many clients.
+    std::function<bool(const std::string&)> unlimited;
   };
   // Answers one request; callable once, from any thread.
   using Reply = std::function<void(HttpAnswer)>;
@@ -64,6 +67,10 @@ class HttpServer {
   // for a request, lets the others finish their answer; then run() returns.
   void stop();
   bool isRunning() const { return mRunning.load(); }
+  // While draining every answer closes its connection, so that the proxy in front keeps none
+  // open to a service that is about to stop.
+  void setDraining(bool vDraining) { mDraining = vDraining; }
+  bool draining() const { return mDraining.load(std::memory_order_relaxed); }
 
   const Limits& limits() const { return mLimits; }
   const Handler& handler() const { return mHandler; }
@@ -90,4 +97,5 @@ class HttpServer {
   std::unordered_map<std::string, std::size_t> mPerAddress;
   std::atomic<bool> mRunning{false};
   std::atomic<bool> mStopped{false};
+  std::atomic<bool> mDraining{false};
 };

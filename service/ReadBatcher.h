@@ -30,6 +30,7 @@ class ReadBatcher {
 
   // The reads asked for that no reader has taken yet.
   std::size_t waiting();
+  const BatchCounts& counts() const { return mQueue.counts(); }
 
   // At most this many ids go into one statement.
   static constexpr std::size_t kMaxBatch = 256;

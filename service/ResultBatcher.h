@@ -38,6 +38,7 @@ class ResultBatcher {
 
   // The writes asked for that no writer has taken yet.
   std::size_t waiting();
+  const BatchCounts& counts() const { return mQueue.counts(); }
 
   // A batch takes further requests while it holds fewer rows than this.
   static constexpr std::size_t kBatchRows = 1024;

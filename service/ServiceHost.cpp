@@ -3,12 +3,15 @@
 #include "ServiceHost.h"
 
 #include "Countries.h"
+#include "Crypto.h"
 #include "ServiceError.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -83,7 +86,10 @@ std::optional<std::uint64_t> rangeNumber(std::string_view v) {
 }  // namespace
 
 ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock vClock)
-    : mSettings(vSettings) {
+    : mSettings(vSettings),
+      mProxies(vSettings.trustedProxies),
+      mLog(RequestLog::formatOf(vSettings.logFormat)) {
+  for (unsigned char b : Crypto::randomBytes(8)) mIdBase = (mIdBase << 8) | b;
   // A course description that cannot be read stops the start before anything is made.
   CourseActivities activities = mSettings.course.empty()
                                     ? CourseActivities::builtIn()
@@ -119,21 +125,40 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
   limits.keepAliveTime = mSettings.keepAliveTime;
   limits.maxBodyBytes = mSettings.maxBodyBytes;
   limits.backlog = static_cast<int>(std::min<std::size_t>(mSettings.queuedConnections, 1 << 16));
+  // Behind a proxy every client comes from the proxy's address.
+  if (!mProxies.empty())
+    limits.unlimited = [this](const std::string& vAddress) { return mProxies.contains(vAddress); };
   mServer = std::make_unique<HttpServer>(limits,
                                          [this](HttpRequest&& vRequest, HttpServer::Reply vReply) {
                                            serve(std::move(vRequest), std::move(vReply));
                                          });
+  if (mSettings.metricsPort >= 0) {
+    HttpServer::Limits probes;
+    probes.maxConnections = 64;
+    probes.connectionsPerAddress = 64;
+    mMetricsServer = std::make_unique<HttpServer>(
+        probes, [this](HttpRequest&& vRequest, HttpServer::Reply vReply) {
+          auto path = decodedPath(vRequest.target);
+          if (!path || !serveProbe(*path, true, vReply)) vReply(notFound());
+        });
+  }
 }
 
 ServiceHost::~ServiceHost() {
   stop();
+  if (mMetricsThread.joinable()) mMetricsThread.join();
   mWorkers->shutdown();
 }
 
 int ServiceHost::bind() {
   std::string where = mSettings.host + ":" + std::to_string(mSettings.port);
   try {
-    return mServer->bind(mSettings.host, mSettings.port);
+    int port = mServer->bind(mSettings.host, mSettings.port);
+    if (mMetricsServer) {
+      where = mSettings.metricsHost + ":" + std::to_string(mSettings.metricsPort);
+      mMetricsPort = mMetricsServer->bind(mSettings.metricsHost, mSettings.metricsPort);
+    }
+    return port;
   } catch (const std::system_error& error) {
     if (error.code().value() == EADDRINUSE)
       throw std::runtime_error("cannot listen on " + where +
@@ -144,47 +169,175 @@ int ServiceHost::bind() {
 }
 
 bool ServiceHost::run() {
+  if (mMetricsServer) mMetricsThread = std::thread([this] { mMetricsServer->run(); });
   mServer->run();
+  if (mMetricsServer) mMetricsServer->stop();
+  if (mMetricsThread.joinable()) mMetricsThread.join();
   return true;
 }
 
 void ServiceHost::stop() {
   mServer->stop();
+  if (mMetricsServer) mMetricsServer->stop();
+}
+
+void ServiceHost::drain() {
+  mDraining = true;
+  mServer->setDraining(true);
+}
+
+bool ServiceHost::ready() {
+  return !mDraining.load() && mStore->reachable();
+}
+
+std::string ServiceHost::requestId(const HttpRequest& vRequest, bool vFromProxy) {
+  const std::string& given = vRequest.requestId;
+  bool plain = vFromProxy && !given.empty() && given.size() <= 64;
+  for (char c : given)
+    plain = plain && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                      c == '-' || c == '_' || c == '.');
+  if (plain) return given;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx",
+                static_cast<unsigned long long>(mIdBase + mNextId.fetch_add(1)));
+  return text;
+}
+
+void ServiceHost::finish(HttpServer::Reply& vReply, HttpAnswer vAnswer, const std::string& vId,
+                         std::size_t vKind, std::chrono::steady_clock::time_point vStart,
+                         const CourseService::Outcome& vOutcome) {
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - vStart).count();
+  int status = vAnswer.status;
+  vAnswer.headers.emplace_back("X-Request-Id", vId);
+  vReply(std::move(vAnswer));
+  mMetrics.record(vKind, seconds, status, vOutcome.status, vOutcome.code);
+  mLog.write(vId, ServiceMetrics::kKinds[vKind], status, vOutcome.status, vOutcome.code, seconds);
+}
+
+bool ServiceHost::serveProbe(const std::string& vPath, bool vMetrics, HttpServer::Reply& vReply) {
+  auto text = [](int vStatus, std::string vBody, const char* vType = "text/plain") {
+    HttpAnswer a;
+    a.status = vStatus;
+    a.contentType = vType;
+    a.body = std::move(vBody);
+    return a;
+  };
+  if (vPath == "/healthz") {
+    vReply(text(200, "ok\n"));
+  } else if (vPath == "/readyz") {
+    // The database may take its time to answer: a worker asks it, never the loop.
+    mWorkers->post([this, reply = std::move(vReply), text] {
+      if (mDraining.load())
+        reply(text(503, "draining\n"));
+      else
+        reply(ready() ? text(200, "ready\n") : text(503, "database unreachable\n"));
+    });
+  } else if (vPath == "/metrics" && vMetrics) {
+    vReply(text(200, metricsText(), "text/plain; version=0.0.4"));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string ServiceHost::metricsText() {
+  std::string out = mMetrics.text();
+  char line[1024];
+  auto pool = mStore->pool().usage();
+  std::snprintf(line, sizeof line,
+                "# HELP ovan_db_pool_connections The request workers' database connections.\n"
+                "# TYPE ovan_db_pool_connections gauge\n"
+                "ovan_db_pool_connections{state=\"size\"} %zu\n"
+                "ovan_db_pool_connections{state=\"open\"} %zu\n"
+                "ovan_db_pool_connections{state=\"leased\"} %zu\n"
+                "# HELP ovan_db_pool_waits_total Leases that waited for a free connection.\n"
+                "# TYPE ovan_db_pool_waits_total counter\n"
+                "ovan_db_pool_waits_total %llu\n",
+                pool.size, pool.open, pool.leased, static_cast<unsigned long long>(pool.waits));
+  out += line;
+  auto batches = mStore->batchCounts();
+  if (!batches.empty())
+    out +=
+        "# HELP ovan_batch_size Requests that went to the database in one statement.\n"
+        "# TYPE ovan_batch_size histogram\n";
+  for (const auto& [name, counts] : batches) {
+    std::uint64_t total = 0;
+    for (std::size_t b = 0; b < BatchCounts::kBuckets; ++b) {
+      total += counts->sizes[b].load();
+      if (b + 1 < BatchCounts::kBuckets)
+        std::snprintf(line, sizeof line, "ovan_batch_size_bucket{batch=\"%s\",le=\"%zu\"} %llu\n",
+                      name, std::size_t(1) << b, static_cast<unsigned long long>(total));
+      else
+        std::snprintf(line, sizeof line, "ovan_batch_size_bucket{batch=\"%s\",le=\"+Inf\"} %llu\n",
+                      name, static_cast<unsigned long long>(total));
+      out += line;
+    }
+    std::snprintf(
+        line, sizeof line,
+        "ovan_batch_size_sum{batch=\"%s\"} %llu\novan_batch_size_count{batch=\"%s\"} %llu\n", name,
+        static_cast<unsigned long long>(counts->jobs.load()), name,
+        static_cast<unsigned long long>(total));
+    out += line;
+  }
+  std::snprintf(line, sizeof line,
+                "# HELP ovan_draining 1 once the service has been asked to stop.\n"
+                "# TYPE ovan_draining gauge\n"
+                "ovan_draining %d\n",
+                mDraining.load() ? 1 : 0);
+  out += line;
+  return out;
 }
 
 void ServiceHost::serve(HttpRequest&& vRequest, HttpServer::Reply vReply) {
+  auto start = std::chrono::steady_clock::now();
   auto path = decodedPath(vRequest.target);
   bool get = vRequest.method == "GET" || vRequest.method == "HEAD";
+  // Probes come often and say nothing of the clients: they are neither counted nor logged.
+  if (path && get && !vRequest.tooLarge && serveProbe(*path, false, vReply)) return;
+  bool fromProxy = mProxies.contains(vRequest.remoteAddress);
+  if (fromProxy)
+    vRequest.remoteAddress =
+        mProxies.clientOf(vRequest.remoteAddress, vRequest.forwardedFor, vRequest.realIp);
+  std::string id = requestId(vRequest, fromProxy);
+  constexpr std::size_t kMedia = ServiceMetrics::kKinds.size() - 2;
+  constexpr std::size_t kOther = ServiceMetrics::kKinds.size() - 1;
   if (path && vRequest.method == "POST" && *path == kEndpoint) {
-    serveCommand(std::move(vRequest), std::move(vReply));
+    serveCommand(std::move(vRequest), std::move(vReply), std::move(id), start);
   } else if (path && get && path->compare(0, kMediaPrefix.size(), kMediaPrefix) == 0) {
-    vReply(serveMedia(vRequest, path->substr(kMediaPrefix.size())));
+    HttpAnswer a = serveMedia(vRequest, path->substr(kMediaPrefix.size()));
+    finish(vReply, std::move(a), id, kMedia, start, {});
   } else if (path && ParentPages::owns(*path)) {
     // The pages read the store: they run on a worker, as the commands do.
-    mWorkers->post(
-        [this, request = std::move(vRequest), path = std::move(*path), reply = std::move(vReply)] {
-          try {
-            reply(mParents->answer(request, path));
-          } catch (const std::exception& error) {
-            std::cerr << "ovan-service: a parents' page failed: " << error.what() << "\n";
-            HttpAnswer failed;
-            failed.status = 500;
-            failed.contentType = "text/plain";
-            failed.body = "The service could not complete the request. Please try again later.\n";
-            failed.headers = {{"Cache-Control", "no-store"}};
-            reply(std::move(failed));
-          }
-        });
+    mWorkers->post([this, request = std::move(vRequest), path = std::move(*path),
+                    reply = std::move(vReply), id = std::move(id), start]() mutable {
+      constexpr std::size_t kPages = ServiceMetrics::kKinds.size() - 3;
+      try {
+        finish(reply, mParents->answer(request, path), id, kPages, start, {"page", 0});
+      } catch (const std::exception& error) {
+        std::cerr << "ovan-service: a parents' page failed: " << error.what() << "\n";
+        HttpAnswer failed;
+        failed.status = 500;
+        failed.contentType = "text/plain";
+        failed.body = "The service could not complete the request. Please try again later.\n";
+        failed.headers = {{"Cache-Control", "no-store"}};
+        finish(reply, std::move(failed), id, kPages, start, {"fail", 0});
+      }
+    });
   } else if (vRequest.tooLarge) {
-    vReply(json(failText(ServiceError::Malformed, "The request is too large."), 413));
+    finish(vReply, json(failText(ServiceError::Malformed, "The request is too large."), 413), id,
+           kOther, start, {"fail", ServiceError::Malformed});
   } else {
-    vReply(notFound());
+    finish(vReply, notFound(), id, kOther, start, {"not_found", 0});
   }
 }
 
-void ServiceHost::serveCommand(HttpRequest&& vRequest, HttpServer::Reply vReply) {
+void ServiceHost::serveCommand(HttpRequest&& vRequest, HttpServer::Reply vReply, std::string vId,
+                               std::chrono::steady_clock::time_point vStart) {
+  constexpr std::size_t kOther = ServiceMetrics::kKinds.size() - 1;
+  const CourseService::Outcome malformed{"fail", ServiceError::Malformed};
   if (vRequest.tooLarge) {
-    vReply(json(failText(ServiceError::Malformed, "The request is too large."), 413));
+    finish(vReply, json(failText(ServiceError::Malformed, "The request is too large."), 413), vId,
+           kOther, vStart, malformed);
     return;
   }
   const std::string& type = vRequest.contentType;
@@ -193,34 +346,46 @@ void ServiceHost::serveCommand(HttpRequest&& vRequest, HttpServer::Reply vReply)
     if (type.rfind("multipart/form-data", 0) == 0) {
       auto parts = FormFields::parseMultipart(vRequest.body, FormFields::boundaryOf(type));
       if (!parts) {
-        vReply(json(failText(ServiceError::Malformed, "The request body could not be read."), 400));
+        finish(vReply,
+               json(failText(ServiceError::Malformed, "The request body could not be read."), 400),
+               vId, kOther, vStart, malformed);
         return;
       }
       fields = std::move(*parts);
     } else if (type.empty() || type.rfind("application/x-www-form-urlencoded", 0) == 0) {
       fields = FormFields::parseUrlEncoded(vRequest.body);
     } else {
-      vReply(json(failText(ServiceError::Malformed,
+      finish(vReply,
+             json(failText(ServiceError::Malformed,
                            "The request must be a form: application/x-www-form-urlencoded "
-                           "or multipart/form-data.")));
+                           "or multipart/form-data.")),
+             vId, kOther, vStart, malformed);
       return;
     }
   } catch (const std::invalid_argument& error) {
     bool multipart = type.rfind("multipart/form-data", 0) == 0;
-    vReply(json(failText(ServiceError::Malformed,
-                         multipart ? "The request has too many fields." : error.what())));
+    finish(vReply,
+           json(failText(ServiceError::Malformed,
+                         multipart ? "The request has too many fields." : error.what())),
+           vId, kOther, vStart, malformed);
     return;
   }
+  auto command = fields.get("Command");
+  std::size_t kind = ServiceMetrics::kindOf(command ? *command : std::string_view());
   // The command may wait on the database: it runs on a worker, and the loop goes on.
   mWorkers->post([this, fields = std::move(fields), address = std::move(vRequest.remoteAddress),
-                  reply = std::move(vReply)] {
+                  reply = std::move(vReply), id = std::move(vId), kind, vStart]() mutable {
+    CourseService::Outcome outcome;
+    HttpAnswer answer;
     try {
-      reply(json(mService->handle(fields, address)));
+      answer = json(mService->handle(fields, address, &outcome));
     } catch (const std::exception&) {
-      reply(json(failText(ServiceError::Unavailable,
-                          "The service could not complete the request. Please try again later."),
-                 500));
+      outcome = {"fail", ServiceError::Unavailable};
+      answer = json(failText(ServiceError::Unavailable,
+                             "The service could not complete the request. Please try again later."),
+                    500);
     }
+    finish(reply, std::move(answer), id, kind, vStart, outcome);
   });
 }
 

@@ -1,6 +1,9 @@
 // Settings keys, their sources and their checks.
 #include "ServiceSettings.h"
 
+#include "RequestLog.h"
+#include "TrustedProxies.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -32,7 +35,11 @@ const std::vector<std::string>& keys() {
                                              "connections-per-address",
                                              "request-seconds",
                                              "keep-alive-seconds",
-                                             "parents-https"};
+                                             "parents-https",
+                                             "metrics-listen",
+                                             "drain-seconds",
+                                             "log-format",
+                                             "trusted-proxies"};
   return k;
 }
 
@@ -126,6 +133,22 @@ void ServiceSettings::set(const std::string& vKey, const std::string& vValue) {
     if (host.size() > 2 && host.front() == '[' && host.back() == ']')
       host = host.substr(1, host.size() - 2);
     port = portNumber(vKey, vValue.substr(colon + 1));
+  } else if (vKey == "metrics-listen") {
+    auto colon = vValue.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+      throw std::invalid_argument("setting metrics-listen: expected HOST:PORT");
+    metricsHost = vValue.substr(0, colon);
+    if (metricsHost.size() > 2 && metricsHost.front() == '[' && metricsHost.back() == ']')
+      metricsHost = metricsHost.substr(1, metricsHost.size() - 2);
+    metricsPort = portNumber(vKey, vValue.substr(colon + 1));
+  } else if (vKey == "drain-seconds") {
+    drainTime = vValue == "0" ? std::chrono::milliseconds(0) : seconds(vKey, vValue, 3600);
+  } else if (vKey == "log-format") {
+    RequestLog::formatOf(vValue);
+    logFormat = vValue;
+  } else if (vKey == "trusted-proxies") {
+    TrustedProxies{vValue};
+    trustedProxies = vValue;
   } else if (vKey == "port") {
     port = portNumber(vKey, vValue);
   } else if (vKey == "db") {

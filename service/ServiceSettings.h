@@ -34,6 +34,16 @@ struct ServiceSettings {
   std::chrono::milliseconds keepAliveTime{2000};
   // The memory for children's result lists kept between syncs; 0 keeps none.
   std::size_t resultCacheMb = 128;
+  // The listener of /metrics, /healthz and /readyz, apart from the public one; port -1: none.
+  std::string metricsHost = "127.0.0.1";
+  int metricsPort = -1;
+  // After SIGTERM, how long the service goes on accepting while it reports not ready, so that
+  // the proxy moves new requests to the others first.
+  std::chrono::milliseconds drainTime{0};
+  // "text", "json" or "none": the line written for each request.
+  std::string logFormat = "text";
+  // Addresses and networks of the proxies whose X-Forwarded-For and X-Real-IP are believed.
+  std::string trustedProxies;
   std::string smtpUrl;
   std::string smtpFrom = "ovan-service@localhost";
   std::string smtpUser;

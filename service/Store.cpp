@@ -168,6 +168,17 @@ Store::Store(const std::string& vDatabase, std::size_t vConnections,
         " WHERE c.id = ANY($1::bigint[])",
         kFamilyReaders);
     mResults = std::make_unique<ResultBatcher>(lookups, kResultWriters);
+    // A claim is safe once its statement committed: every other service sees it then, and the
+    // table goes to no log anyway (SharedLedger), so the commit need not wait for a flush. One
+    // claimer: its commits do not wait, and fewer services' writers meet on the table's pages.
+    mShared = std::make_unique<SharedLedger>(
+        [vDatabase] {
+          return std::make_unique<PostgresDatabase>(
+              vDatabase,
+              "SET enable_seqscan = off; SET enable_hashjoin = off; SET enable_mergejoin = off;"
+              " SET synchronous_commit = off");
+        },
+        SharedLedger::Limits{});
   }
 }
 
@@ -528,6 +539,23 @@ void Store::mergeResults(std::int64_t vChildId, std::vector<ResultEntry>& vList,
     mCache.keep(vChildId, version, vList);
   else
     mCache.drop(vChildId);
+}
+
+bool Store::reachable() {
+  try {
+    auto db = mPool.lease();
+    return !db->query("SELECT 1", {}).empty();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::vector<std::pair<const char*, const BatchCounts*>> Store::batchCounts() const {
+  if (!mFamilies) return {};
+  return {{"families", &mFamilies->counts()},
+          {"owners", &mOwners->counts()},
+          {"results", &mResults->counts()},
+          {"token_claims", &mShared->counts()}};
 }
 
 int Store::accessUnit(std::int64_t vChildId) {

@@ -10,6 +10,7 @@
 #include "ResultBatcher.h"
 #include "ResultCache.h"
 #include "ResultEntry.h"
+#include "SharedLedger.h"
 #include "TokenLedger.h"
 #include "WalCheckpointer.h"
 #include "WriteQueue.h"
@@ -116,6 +117,15 @@ class Store {
   std::optional<Session> session(const std::string& vHash);
   void touchSession(const std::string& vHash, std::int64_t vNow);
   void endSession(const std::string& vHash);
+  // The token claims and failure counts shared with the other services on the database;
+  // PostgreSQL only (a SQLite file has one service).
+  SharedLedger* shared() { return mShared.get(); }
+  // Whether the database answers a statement now.
+  bool reachable();
+  // The pool's connections and the batches, for the metrics.
+  ConnectionPool& pool() { return mPool; }
+  // Each kind of batch with its counts; empty on SQLite.
+  std::vector<std::pair<const char*, const BatchCounts*>> batchCounts() const;
 
   // The unit the child has reached; 1 for a child with none stored.
   int accessUnit(std::int64_t vChildId);
@@ -139,6 +149,7 @@ class Store {
   std::unique_ptr<ReadBatcher> mOwners;
   // The results many requests write, in one statement; PostgreSQL only.
   std::unique_ptr<ResultBatcher> mResults;
+  std::unique_ptr<SharedLedger> mShared;
   std::unique_ptr<WriteQueue> mWriter;             // SQLite only
   std::unique_ptr<WalCheckpointer> mCheckpointer;  // SQLite only
 };

@@ -1,5 +1,5 @@
-// ovan-service: the course web service. Serves until SIGTERM or SIGINT, then finishes the
-// requests it has and leaves.
+// ovan-service: the course web service. Serves until SIGTERM or SIGINT, then drains: reports not
+// ready for the grace period, stops accepting, finishes the requests it has and leaves.
 #include "ServiceHost.h"
 #include "ServiceSettings.h"
 
@@ -7,9 +7,13 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 int main(int argc, char** argv) {
@@ -48,12 +52,42 @@ int main(int argc, char** argv) {
     ServiceHost host(settings);
     int port = host.bind();
     std::cout << "ovan-service listening on " << settings.host << ":" << port << std::endl;
+    if (host.metricsPort() >= 0)
+      std::cout << "ovan-service metrics on " << settings.metricsHost << ":" << host.metricsPort()
+                << std::endl;
+    std::atomic<bool> finished{false};
+    std::mutex doneMutex;
+    std::condition_variable done;
     std::thread waiter([&] {
       int signal = 0;
       sigwait(&stopSignals, &signal);
+      if (finished) return;
+      // Not ready first, so that the proxy sends the new requests elsewhere while this one
+      // still serves; a second signal cuts the grace short.
+      host.drain();
+      std::cout << "ovan-service draining" << std::endl;
+      auto grace = settings.drainTime;
+      if (grace.count() > 0) {
+        timespec wait{static_cast<time_t>(grace.count() / 1000),
+                      static_cast<long>(grace.count() % 1000) * 1000000};
+        sigtimedwait(&stopSignals, nullptr, &wait);
+      }
       host.stop();
+      // The requests in flight have their time to finish and no more: a database that hangs
+      // must not keep the process from its end.
+      std::unique_lock lock(doneMutex);
+      if (!done.wait_for(lock, 2 * settings.requestTime + std::chrono::seconds(5),
+                         [&] { return finished.load(); })) {
+        std::cerr << "ovan-service: requests were still running at the end of the drain\n";
+        std::_Exit(1);
+      }
     });
     bool served = host.run();
+    {
+      std::lock_guard lock(doneMutex);
+      finished = true;
+    }
+    done.notify_all();
     // run() also returns when serving fails; the waiter is then woken by a signal of our own.
     pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
