@@ -198,8 +198,7 @@ bool SharedLedger::failed(const std::string& vKey, const std::string& vSource, s
   return over;
 }
 
-bool SharedLedger::blocked(const std::string& vKey, const std::string& vSource,
-                           std::int64_t vNow) {
+bool SharedLedger::blocked(const std::string& vKey, const std::string& vSource, std::int64_t vNow) {
   auto db = mOwn.lease();
   auto rows = db->query("SELECT 1 FROM signin_blocks WHERE key IN ($1, $2) AND until > $3",
                         {keyDigest(vKey), keyDigest(vSource), vNow});
