@@ -26,12 +26,19 @@ class WorkerPool {
  private:
   void work();
 
-  // Takes a task when one is there, spinning a moment first; false when the pool stops.
+  // Takes a task when one is there, one idle worker spinning a moment first; false when the pool
+  // stops.
   bool take(std::function<void()>& vTask);
+  bool takeQueued(std::function<void()>& vTask);
+
+  // At most this many idle workers watch the queue instead of sleeping: each one spinning holds
+  // a core that the event loops could use.
+  static constexpr std::size_t kSpinners = 1;
 
   std::deque<std::function<void()>> mTasks;
   std::vector<std::thread> mThreads;
   std::atomic<std::size_t> mQueued{0};
+  std::atomic<std::size_t> mSpinning{0};
   std::size_t mSleeping = 0;
   bool mStopping = false;
   std::mutex mMutex;
