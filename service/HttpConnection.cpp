@@ -50,6 +50,7 @@ constexpr std::size_t kDrainFactor = 4;
 HttpConnection::HttpConnection(HttpServer& vServer, HttpServer::Loop& vLoop,
                                boost::asio::ip::tcp::socket vSocket, std::string vAddress)
     : mServer(vServer), mLoop(vLoop), mSocket(std::move(vSocket)), mAddress(std::move(vAddress)) {
+  std::lock_guard lock(mLoop.connectionsLock);
   mLoop.connections.insert(this);
 }
 
@@ -171,13 +172,32 @@ void HttpConnection::dispatch() {
   HttpRequest request = std::move(mParser->request());
   mHeadRequest = request.method == "HEAD";
   request.remoteAddress = mAddress;
-  auto self = shared_from_this();
-  auto* context = &mLoop.context;
-  mServer.handler()(std::move(request), [self, context](HttpAnswer vAnswer) {
-    boost::asio::dispatch(*context, [self, answer = std::move(vAnswer)]() mutable {
-      self->answer(std::move(answer));
-    });
+  mServer.handler()(std::move(request), [self = shared_from_this()](HttpAnswer vAnswer) {
+    self->answered(std::move(vAnswer));
   });
+}
+
+void HttpConnection::answered(HttpAnswer vAnswer) {
+  if (mLoop.context.get_executor().running_in_this_thread()) {
+    answer(std::move(vAnswer));
+    return;
+  }
+  if (!compose(vAnswer)) return;
+  bool whole = sendHere();
+  boost::asio::post(mLoop.context, [self = shared_from_this(), whole] {
+    if (whole)
+      self->sent();
+    else
+      self->startSending();
+  });
+}
+
+bool HttpConnection::sendHere() {
+  // A file goes out in pieces from the loop.
+  if (mFile >= 0) return false;
+  ssize_t put = ::send(mSocket.native_handle(), mOut.data(), mOut.size(), MSG_NOSIGNAL);
+  if (put > 0) mOutSent = static_cast<std::size_t>(put);
+  return mOutSent == mOut.size();
 }
 
 void HttpConnection::refuse(int vStatus, const char* vText) {
@@ -191,13 +211,9 @@ void HttpConnection::refuse(int vStatus, const char* vText) {
     HttpRequest request = std::move(mParser->request());
     request.tooLarge = true;
     request.remoteAddress = mAddress;
-    auto self = shared_from_this();
-    auto* context = &mLoop.context;
-    mServer.handler()(std::move(request), [self, context](HttpAnswer vAnswer) {
+    mServer.handler()(std::move(request), [self = shared_from_this()](HttpAnswer vAnswer) {
       vAnswer.close = true;
-      boost::asio::dispatch(*context, [self, answer = std::move(vAnswer)]() mutable {
-        self->answer(std::move(answer));
-      });
+      self->answered(std::move(vAnswer));
     });
     return;
   }
@@ -207,9 +223,13 @@ void HttpConnection::refuse(int vStatus, const char* vText) {
 }
 
 void HttpConnection::answer(HttpAnswer vAnswer) {
+  if (compose(vAnswer)) startSending();
+}
+
+bool HttpConnection::compose(HttpAnswer& vAnswer) {
   if (mState == State::Closed) {
     if (vAnswer.file >= 0) ::close(vAnswer.file);
-    return;
+    return false;
   }
   bool last = !mKeepAlive || vAnswer.close || mCloseAfter ||
               mRequests >= mServer.limits().requestsPerConnection;
@@ -247,6 +267,10 @@ void HttpConnection::answer(HttpAnswer vAnswer) {
       mFileLeft = vAnswer.fileLength;
     }
   }
+  return true;
+}
+
+void HttpConnection::startSending() {
   mState = State::Sending;
   mDeadline = Clock::now() + mServer.limits().requestTime;
   send();

@@ -1,11 +1,13 @@
 // One client connection on one event loop: reads each request with as few reads as it fits in,
 // hands it to the handler, and sends the answer's head and body with one write. Nothing here
-// blocks; the loop's sweep closes a connection past its deadline.
+// blocks; the loop's sweep closes a connection past its deadline. A worker that answers sends
+// the answer itself, so that it leaves without waiting for the loop's turn.
 #pragma once
 
 #include "HttpRequestParser.h"
 #include "HttpServer.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -34,7 +36,16 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // Feeds bytes to the parser; answers false when the connection closed meanwhile.
   void consume(const char* vData, std::size_t vLength);
   void dispatch();
+  // Called with the handler's answer, on the loop or on the worker that ran the command.
+  void answered(HttpAnswer vAnswer);
   void answer(HttpAnswer vAnswer);
+  // Writes the head (and the body) into mOut and takes the file; false when the connection
+  // closed meanwhile.
+  bool compose(HttpAnswer& vAnswer);
+  void startSending();
+  // On the worker, while the connection is still Working and so the worker's alone: sends what
+  // the socket takes at once; false when the loop has to send the rest.
+  bool sendHere();
   void refuse(int vStatus, const char* vText);
   void send();
   void sent();
@@ -45,7 +56,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   HttpServer::Loop& mLoop;
   boost::asio::ip::tcp::socket mSocket;
   std::string mAddress;
-  State mState = State::Idle;
+  // Read by the loop's sweep while a worker answers.
+  std::atomic<State> mState{State::Idle};
   Clock::time_point mDeadline;
   Clock::time_point mIdleSince;
   // The bytes received that the parser has not taken yet: a head not yet whole, or the start of

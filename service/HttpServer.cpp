@@ -25,12 +25,10 @@ void sweepLoop(HttpServer::Loop& vLoop, std::shared_ptr<boost::asio::steady_time
     if (vError) return;
     auto now = HttpConnection::Clock::now();
     // A sweep may close connections, which leave the set as they go.
-    std::vector<std::shared_ptr<HttpConnection>> connections;
-    connections.reserve(vLoop.connections.size());
-    for (HttpConnection* c : vLoop.connections) connections.push_back(c->shared_from_this());
+    auto connections = vLoop.openConnections();
     for (auto& c : connections) c->sweep(now);
     connections.clear();
-    if (vLoop.stopping && vLoop.connections.empty()) return;
+    if (vLoop.stopping && vLoop.openConnections().empty()) return;
     sweepLoop(vLoop, vTimer, vPeriod);
   });
 }
@@ -107,8 +105,7 @@ void HttpServer::stop() {
 
 void HttpServer::stopLoop(Loop& vLoop) {
   vLoop.stopping = true;
-  std::vector<std::shared_ptr<HttpConnection>> connections;
-  for (HttpConnection* c : vLoop.connections) connections.push_back(c->shared_from_this());
+  auto connections = vLoop.openConnections();
   auto now = HttpConnection::Clock::now();
   for (auto& c : connections) c->sweep(now);
   connections.clear();
@@ -171,9 +168,23 @@ void HttpServer::onAccepted(const boost::system::error_code& vError,
   accept();
 }
 
+std::vector<std::shared_ptr<HttpConnection>> HttpServer::Loop::openConnections() {
+  std::vector<std::shared_ptr<HttpConnection>> out;
+  std::lock_guard lock(connectionsLock);
+  out.reserve(connections.size());
+  // A connection whose last owner is letting it go is still in the set until its destructor
+  // takes it out; it is not swept.
+  for (HttpConnection* c : connections)
+    if (auto held = c->weak_from_this().lock()) out.push_back(std::move(held));
+  return out;
+}
+
 void HttpServer::connectionClosed(Loop& vLoop, HttpConnection* vConnection,
                                   const std::string& vAddress) {
-  vLoop.connections.erase(vConnection);
+  {
+    std::lock_guard lock(vLoop.connectionsLock);
+    vLoop.connections.erase(vConnection);
+  }
   {
     std::lock_guard lock(mAddressMutex);
     auto it = mPerAddress.find(vAddress);

@@ -45,13 +45,18 @@ class HttpServer {
 
   // One event loop: its context, the connections it serves and a read buffer that they share,
   // since a connection reads only on its loop and keeps only the bytes of a request not yet
-  // whole.
+  // whole. A worker that answers a request may be the last owner of its connection, so the set
+  // is locked; the rest is the loop's own.
   struct Loop {
     boost::asio::io_context context{1};
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> guard;
+    std::mutex connectionsLock;
     std::unordered_set<HttpConnection*> connections;
     std::vector<char> buffer = std::vector<char>(64 * 1024);
-    bool stopping = false;
+    std::atomic<bool> stopping{false};
+
+    // The connections open now, held while the caller goes through them.
+    std::vector<std::shared_ptr<HttpConnection>> openConnections();
   };
 
   HttpServer(Limits vLimits, Handler vHandler);
