@@ -7,6 +7,7 @@
 #include "ServiceError.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -117,8 +118,7 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
 
   mWorkers = std::make_unique<WorkerPool>(mSettings.threads);
   HttpServer::Limits limits;
-  limits.loops =
-      mSettings.loops != 0 ? mSettings.loops : std::max(1u, std::thread::hardware_concurrency());
+  limits.loops = loopCount(mSettings);
   limits.maxConnections = mSettings.maxConnections;
   limits.connectionsPerAddress = mSettings.connectionsPerAddress;
   limits.requestTime = mSettings.requestTime;
@@ -148,6 +148,17 @@ ServiceHost::~ServiceHost() {
   stop();
   if (mMetricsThread.joinable()) mMetricsThread.join();
   mWorkers->shutdown();
+}
+
+std::size_t ServiceHost::loopCount(const ServiceSettings& vSettings) {
+  if (vSettings.loops != 0) return vSettings.loops;
+  // A service pinned to a few cores (taskset, a container's CPU set) runs a loop on each of
+  // those, not on each core of the machine.
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
+    return static_cast<std::size_t>(CPU_COUNT(&cores));
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 int ServiceHost::bind() {

@@ -45,6 +45,10 @@ class ServiceHost {
   // The database answers and the service is not draining.
   bool ready();
 
+  // The event loops the settings ask for: one per core this process may run on when they leave
+  // it open.
+  static std::size_t loopCount(const ServiceSettings& vSettings);
+
   Store& store() { return *mStore; }
   Mailer& mailer() { return *mMailer; }
 
