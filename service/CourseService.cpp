@@ -502,10 +502,23 @@ std::string CourseService::changePassword(const Request& r) {
 
 std::string CourseService::accountSync(const Request& r) {
   Caller caller = authenticate(r, false, true);
-  json children = json::array();
-  for (const auto& c : caller.parent.children)
-    children.push_back({{"id", c.id}, {"full_name", c.fullName}});
-  return success({{"parent_id", caller.parent.id}, {"child", std::move(children)}});
+  // Written out directly, as a JSON tree writes it (keys in order): after ResultSync the answer
+  // sent most often, and building the tree cost more than reading the parent.
+  std::string text = R"({"result":{"child":[)";
+  text.reserve(96 + caller.parent.children.size() * 64);
+  bool first = true;
+  for (const auto& c : caller.parent.children) {
+    text += first ? R"({"full_name":)" : R"(,{"full_name":)";
+    first = false;
+    text += json(c.fullName).dump();
+    text += R"(,"id":)";
+    text += std::to_string(c.id);
+    text += '}';
+  }
+  text += R"(],"parent_id":)";
+  text += std::to_string(caller.parent.id);
+  text += R"(},"status":"success"})";
+  return text;
 }
 
 std::string CourseService::createChild(const Request& r) {

@@ -37,10 +37,6 @@ int main(int argc, char** argv) {
   // keeps up to 32 MB of free top; blocks of 4 MB or more still come from the kernel alone.
   mallopt(M_TRIM_THRESHOLD, 32 << 20);
   mallopt(M_MMAP_THRESHOLD, 4 << 20);
-  // A heap per thread (up to eight per core) kept the free memory of each of the many workers:
-  // the service grew by a fifth under load. No more heaps than loops run at once; the workers
-  // share them, and spend most of their time waiting on the database, not allocating.
-  mallopt(M_ARENA_MAX, static_cast<int>(ServiceHost::loopCount(settings)));
 #endif
 
   // The signals are taken by one thread with sigwait, so that no worker is interrupted by them;

@@ -63,6 +63,22 @@ TEST_F(ServiceTest, SignUpSignInAndChildrenUpToThree) {
   EXPECT_EQ(client.call("CreateChild", {{"child_full_name", "Max"}})["status"], "success");
 }
 
+// The answer is written without a JSON tree: names that need escapes come back as they went in.
+TEST_F(ServiceTest, AccountSyncAnswersEveryChildAsNamed) {
+  ASSERT_EQ(client.signUp("names@example.org", "password1")["status"], "success");
+  json in = client.signIn("names@example.org", "password1");
+  ASSERT_EQ(in["status"], "success") << in.dump();
+  json children = json::array();
+  for (const char* name : {"Zo\u00eb \"Z\" O'Neil", "back\\slash", "\u674e \u5c0f\u9f8d"}) {
+    json made = client.call("CreateChild", {{"child_full_name", name}});
+    ASSERT_EQ(made["status"], "success") << made.dump();
+    children.push_back({{"id", made["result"]["id"]}, {"full_name", name}});
+  }
+  EXPECT_EQ(client.call("AccountSync"),
+            json({{"status", "success"},
+                  {"result", {{"parent_id", in["result"]["parent_id"]}, {"child", children}}}}));
+}
+
 TEST_F(ServiceTest, ANewAccountIsWelcomedByMail) {
   ASSERT_EQ(client.signUp("wa@example.org", "password1")["status"], "success");
   auto mails = service.mails();
