@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
   // keeps up to 32 MB of free top; blocks of 4 MB or more still come from the kernel alone.
   mallopt(M_TRIM_THRESHOLD, 32 << 20);
   mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  // The number of heaps stays the library's (about one a thread): with fewer, the event loops
+  // shared heaps with each other and with workers, and a loop waited on a heap's lock whenever
+  // a thread holding it was preempted.
 #endif
 
   // The signals are taken by one thread with sigwait, so that no worker is interrupted by them;
