@@ -85,8 +85,15 @@ std::optional<std::filesystem::path> sqliteFile(const std::string& vDatabase) {
 }
 
 ConnectionPool::Factory factoryFor(const std::string& vDatabase) {
+  // The pool's SQLite connections read, and the system's file cache holds the pages for all of
+  // them: each keeps the tree's upper pages and no more. With the default cache of 2 MB each, the
+  // many readers grew the service by half under load.
   if (auto file = sqliteFile(vDatabase))
-    return [file = *file] { return std::make_unique<SqliteDatabase>(file); };
+    return [file = *file] {
+      auto db = std::make_unique<SqliteDatabase>(file);
+      db->executeScript("PRAGMA cache_size = -256");
+      return db;
+    };
   if (vDatabase.rfind("postgresql://", 0) == 0 || vDatabase.rfind("postgres://", 0) == 0)
     return [vDatabase] { return std::make_unique<PostgresDatabase>(vDatabase); };
   throw std::invalid_argument("database: expected sqlite:PATH or postgresql://...");
