@@ -102,17 +102,7 @@ int CurlHttp::start(Request vRequest) {
   CURL* e = curl_easy_init();
   t->easy = e;
   const std::string& url = t->request.url;
-  bool https = url.rfind("https://", 0) == 0;
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-  // A redirect may not leave the scheme the request began with.
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http");
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, mLimits.connectSeconds);
+  FileDownload::setSafeOptions(e, url, mLimits.connectSeconds);
   if (t->request.asBytes) {
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, mLimits.lowSpeedBytes);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, mLimits.lowSpeedSeconds);

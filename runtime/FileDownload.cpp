@@ -93,6 +93,21 @@ void syncFolder(const fs::path& vFolder) {
 
 }  // namespace
 
+void FileDownload::setSafeOptions(void* vEasy, const std::string& vUrl, long vConnectSeconds) {
+  CURL* e = static_cast<CURL*>(vEasy);
+  bool https = vUrl.rfind("https://", 0) == 0;
+  curl_easy_setopt(e, CURLOPT_URL, vUrl.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  // A redirect may not leave the scheme the request began with.
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http");
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, vConnectSeconds);
+}
+
 fs::path FileDownload::partOf(const fs::path& vTarget) {
   fs::path p = vTarget;
   p += ".part";
@@ -270,16 +285,7 @@ void FileDownload::run() {
     }
   }
   CURL* e = curl_easy_init();
-  bool https = mUrl.rfind("https://", 0) == 0;
-  curl_easy_setopt(e, CURLOPT_URL, mUrl.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http");
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, mLimits.connectSeconds);
+  setSafeOptions(e, mUrl, mLimits.connectSeconds);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, mLimits.lowSpeedBytes);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, mLimits.lowSpeedSeconds);
   // Larger reads mean fewer writes to the disk; the memory stays this one buffer.

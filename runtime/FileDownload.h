@@ -39,6 +39,11 @@ class FileDownload {
   // The reports since the last call, oldest first; the last one of all is the end.
   std::vector<Report> take();
 
+  // The options every transfer of the player takes (vEasy is a libcurl easy handle): HTTP(S)
+  // only, a few redirects that keep the scheme, certificates verified, no signals, and the
+  // connect limit.
+  static void setSafeOptions(void* vEasy, const std::string& vUrl, long vConnectSeconds);
+
   // The partial answer, and beside it the validator (ETag or Last-Modified) of the answer it
   // came from, which a resumed request sends as If-Range.
   static std::filesystem::path partOf(const std::filesystem::path& vTarget);
