@@ -140,6 +140,13 @@ std::vector<std::string> CourseShots::write(const std::string& vFolder) const {
   show(menu.root, {"mcMap", "pbSignOut", "mcPopup_Media"});
   draw(menu, path("course-media.png"), written);
 
+  // The question a parent sees where media may not come over the network in use.
+  auto general = find(menu.root, "mcPopup");
+  general->gotoFrame(frameOf(general, "Wifi"), false);
+  show(menu.root, {"mcMap", "pbSignOut", "mcPopup_Media", "mcPopup"});
+  draw(menu, path("course-media-wifi.png"), written);
+  general->setVisible(false);
+
   auto form = find(menu.root, "mcForm");
   show(menu.root, {"mcForm"});
   for (const char* name : {"SignIn", "SignUp"}) {

@@ -415,8 +415,9 @@ Json MenuBuilder::generalPopup() {
       {"SignOut", "🚪", "Do you want to sign out?", true},
       {"Update", "✨", "A new version of Ovan is ready. Update now?", true},
       {"Download", "📥", "Download this video to watch it any time?", true},
-      {"Wifi", "📶", "Please connect to Wi-Fi to download or watch videos.", false},
-      {"Stream", "📡", "Watch this video now over Wi-Fi?", false}};
+      {"Wifi", "📶", "Videos need Wi-Fi or a cable without a data limit. Please connect to one.",
+       false},
+      {"Stream", "📡", "Watch this video now over the Internet?", false}};
   Json::Array labels;
   Json::Array kids = {ArtPieces::veil(), ArtPieces::panel(212, 200, 600, 360, Purple)};
   int f = 0;
