@@ -62,8 +62,6 @@ Json ActivityBuilder::messages(ModuleFile& m, const CourseActivity& a) {
   for (int stars = 0; stars <= 3; ++stars) {
     int f = static_cast<int>(parts.size()) + 1 + stars;
     labels.push_back(Json::Object{{"name", "Result_" + std::to_string(stars)}, {"frame", f}});
-    // An unscored activity's message is the cheer of a finished one.
-    if (stars == 3) labels.push_back(Json::Object{{"name", "Result"}, {"frame", f}});
     Json::Array r = {Art::shape(Art::roundRect(162, 146, 700, 470, 48), Theme::Purple),
                      Art::shape(Art::roundRect(162, 140, 700, 470, 48), Theme::White),
                      Art::at(Art::text(cheers[stars], 700, Art::lineHeight(48),

@@ -750,6 +750,11 @@ void checkActivity(const CourseActivity& vActivity, bool vProbe) {
   if (vActivity.kind->className == "cMatching" || vActivity.kind->className == "cMakeBook") {
     EXPECT_GT(labelFrame(messages, "Result"), 0);
   }
+  // Each message has a label of its own, and an unscored activity's shows no count of stars.
+  std::set<std::string> names;
+  for (const auto& l : messages.labels) EXPECT_TRUE(names.insert(l.name).second) << l.name;
+  for (int s = 0; s <= 3; ++s)
+    EXPECT_NE(labelFrame(messages, "Result"), labelFrame(messages, "Result_" + std::to_string(s)));
   if (ball) {
     EXPECT_GT(labelFrame(messages, "Summary"), 0);
   }
