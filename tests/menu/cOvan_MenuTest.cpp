@@ -1,11 +1,7 @@
 // The menu module headless against a real ovan-service: start-up, the forms and their checks,
 // the map's locking, stars and focus, activities with their results and progression, "Next",
 // the version check, failures during play, and play without the service.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +13,7 @@
 #include "ClockedConnect.h"
 #include "MenuHarness.h"
 #include "Runtime.h"
+#include "SilentServer.h"
 #include "cConnect.h"
 #include "cOvan_Menu.h"
 
@@ -525,38 +522,6 @@ struct ProgressCase {
 
 class MenuProgressTest : public MenuTest, public ::testing::WithParamInterface<ProgressCase> {};
 
-// A service that takes the connection and never answers, as a stalled proxy does. Closing it
-// resets the connections it holds.
-class SilentService {
- public:
-  SilentService() {
-    mSocket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    if (mSocket < 0 || bind(mSocket, reinterpret_cast<sockaddr*>(&a), size) != 0 ||
-        listen(mSocket, 16) != 0 || getsockname(mSocket, reinterpret_cast<sockaddr*>(&a), &size))
-      throw std::runtime_error("SilentService: no loopback socket");
-    mPort = ntohs(a.sin_port);
-  }
-  ~SilentService() { close(); }
-  SilentService(const SilentService&) = delete;
-  SilentService& operator=(const SilentService&) = delete;
-
-  std::string endpoint() const {
-    return "http://127.0.0.1:" + std::to_string(mPort) + "/webService/default/index";
-  }
-  void close() {
-    if (mSocket >= 0) ::close(mSocket);
-    mSocket = -1;
-  }
-
- private:
-  int mSocket = -1;
-  int mPort = 0;
-};
-
 TEST_F(MenuTest, ASignedInStartShowsTheStoredStarsAtOnceAndSyncsBehindTheMap) {
   MenuHarness h(service);
   onTheMap(h);
@@ -565,8 +530,8 @@ TEST_F(MenuTest, ASignedInStartShowsTheStoredStarsAtOnceAndSyncsBehindTheMap) {
   playTo(h, MenuScene::activityId(1, 1), 2, false);
   ASSERT_TRUE(h.settleIn("Idle"));
 
-  SilentService silent;
-  h.relaunch(silent.endpoint());
+  SilentServer silent;
+  h.relaunch(silent.url("/webService/default/index"));
   ASSERT_TRUE(h.until([&] { return h.state() == "Idle" && h.shown("mcMap"); }))
       << "the map waited for the service";
   EXPECT_EQ(h.frame("mcMap/mcStar_1_1"), 1 + 2);

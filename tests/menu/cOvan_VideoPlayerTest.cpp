@@ -1,16 +1,13 @@
 // The video player headless on the virtual clock with real decoding: a video of solid colours
 // (red, green, blue, white, half a second each) from the course folder and streamed from the
 // real ovan-service on loopback; what the owner hears, and where the picture goes.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "HeadlessDisplay.h"
 #include "LoopbackService.h"
+#include "SilentServer.h"
 #include "TestDriver.h"
 #include "cOvan_VideoPlayer.h"
 
@@ -39,33 +36,6 @@ class cVideoOwner : public cModule {
   std::vector<std::string> heard;
   Json progress;
   ElementPtr artwork;
-};
-
-// A video host that takes the connection and never answers: the video's metadata never comes.
-// Closing it resets the connections it holds.
-class SilentHost {
- public:
-  SilentHost() {
-    mSocket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    if (mSocket < 0 || bind(mSocket, reinterpret_cast<sockaddr*>(&a), size) != 0 ||
-        listen(mSocket, 16) != 0 || getsockname(mSocket, reinterpret_cast<sockaddr*>(&a), &size))
-      throw std::runtime_error("SilentHost: no loopback socket");
-    mPort = ntohs(a.sin_port);
-  }
-  ~SilentHost() { close(mSocket); }
-  SilentHost(const SilentHost&) = delete;
-  SilentHost& operator=(const SilentHost&) = delete;
-  std::string url() const {
-    return "http://127.0.0.1:" + std::to_string(mPort) + "/ovanmedia/L01_Video_1.flv";
-  }
-
- private:
-  int mSocket = -1;
-  int mPort = 0;
 };
 
 // The threads of this process: a player's reader and the decoders' threads among them.
@@ -216,10 +186,10 @@ TEST_F(VideoPlayer, StreamsFromTheServiceAndSeeks) {
 // The player gives up once, after its time-out, with the video error, and its reader stops
 // waiting on the host.
 TEST_F(VideoPlayer, AVideoWhoseMetaDataNeverComesGivesUpAfterTheTimeOut) {
-  SilentHost host;
+  SilentServer host;
   cOvan_VideoPlayer* player = makePlayer();
   const int threads = threadCount();
-  player->fLoadVideo(host.url());
+  player->fLoadVideo(host.url("/ovanmedia/L01_Video_1.flv"));
   advance(100);
   EXPECT_GT(threadCount(), threads) << "the reader waits on the host";
   advance(cOvan_VideoPlayer::MetaDataTimeoutMs - 1000);
@@ -246,11 +216,11 @@ TEST_F(VideoPlayer, APlayerStoppedOrDroppedWhileLoadingLeavesNoThreadBehind) {
   for (const Way& way :
        {Way{"stopped, dropped on its Done", true, true},
         Way{"stopped and dropped at once", true, false}, Way{"dropped unstopped", false, false}}) {
-    SilentHost host;
+    SilentServer host;
     cOvan_VideoPlayer* player = makePlayer();
     owner->heard.clear();
     const int threads = threadCount();
-    player->fLoadVideo(host.url());
+    player->fLoadVideo(host.url("/ovanmedia/L01_Video_1.flv"));
     advance(100);
     ASSERT_EQ(player->pState(), "LoadVideo") << way.name;
     ASSERT_GT(threadCount(), threads) << way.name;
