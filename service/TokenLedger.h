@@ -24,22 +24,29 @@ class TokenLedger {
   // Writes a reservation durably; throws when it cannot.
   using Reserve = std::function<void(std::int64_t vParentId, std::int64_t vUntil)>;
 
-  // Tokens older than the clock window can never be accepted again, so only the window is kept.
-  // vKept: the reservations made before the start.
+  // Tokens older than the clock window can never be accepted again, so only the window is kept:
+  // at most kMaxWindow seconds on either side of the clock. vKept: the reservations made before
+  // the start.
   TokenLedger(std::int64_t vWindowSeconds, std::int64_t vStartedAt,
               const std::vector<Reservation>& vKept = {}, Reserve vReserve = {});
 
   // Takes the time vNow for the parent. When it was used already (or may have been, before the
   // start), answers the nearest later time that is free; the caller then answers "time_sync"
   // with the difference. Nothing when it was taken; a time far ahead is reserved in the
-  // database first.
+  // database first. A time behind the window counts as used; one further ahead than the ledger
+  // holds answers a time past the window.
   std::optional<std::int64_t> claim(std::int64_t vParentId, std::int64_t vNow,
                                     std::int64_t vServerNow);
 
+  static constexpr std::int64_t kMaxWindow = 63;
+
  private:
+  static constexpr std::int64_t kSpan = 128;
   struct Parent {
-    // Used times, unordered: a parent uses few within one window.
-    std::vector<std::int64_t> used;
+    // The times used, a bit each from `first` on: the window on both sides of the clock fits in
+    // kSpan seconds, so a parent costs the same however many requests it makes.
+    std::int64_t first = 0;
+    std::array<std::uint64_t, 2> used{};
     // Every time up to this may have been used before the start.
     std::int64_t floor = 0;
     // The database holds a reservation up to this.
@@ -56,6 +63,9 @@ class TokenLedger {
 
   Shard& shardOf(std::int64_t vParentId);
   void forgetBefore(Shard& vShard, std::int64_t vOldest);
+  // Moves the parent's first second on to vFirst, forgetting the times before it.
+  static void moveTo(Parent& vParent, std::int64_t vFirst);
+  static bool isUsed(const Parent& vParent, std::int64_t vTime);
 
   std::int64_t mWindow;
   std::int64_t mFloor;
