@@ -170,6 +170,18 @@ CourseService::~CourseService() {
 
 std::string CourseService::handle(const FormFields& vFields, const std::string& vRemoteAddress,
                                   Outcome* vOutcome) {
+  return *respond(vFields, vRemoteAddress, vOutcome, false);
+}
+
+std::optional<std::string> CourseService::answerNow(const FormFields& vFields,
+                                                    const std::string& vRemoteAddress,
+                                                    Outcome* vOutcome) {
+  return respond(vFields, vRemoteAddress, vOutcome, true);
+}
+
+std::optional<std::string> CourseService::respond(const FormFields& vFields,
+                                                  const std::string& vRemoteAddress,
+                                                  Outcome* vOutcome, bool vNowOnly) {
   Outcome ignored;
   Outcome& outcome = vOutcome ? *vOutcome : ignored;
   std::string command;
@@ -199,6 +211,16 @@ std::string CourseService::handle(const FormFields& vFields, const std::string& 
     auto it = mCommands.find(command);
     if (it == mCommands.end())
       throw ServiceError(ServiceError::UnknownCommand, "The service does not know this command.");
+    if (vNowOnly) {
+      // A time ahead of the clock may need a reservation written first.
+      auto family =
+          it->second == &CourseService::accountSync && !mStore.shared() && r.now <= r.serverNow
+              ? mStore.familyInMemory(r.parentId)
+              : nullptr;
+      if (!family) return std::nullopt;
+      checkCaller(r, family.get(), false);
+      return accountAnswer(*family);
+    }
     return (this->*(it->second))(r);
   } catch (const TimeSync& sync) {
     outcome.status = "time_sync";
@@ -314,6 +336,12 @@ CourseService::Caller CourseService::authenticate(const Request& vRequest, bool 
 CourseService::Caller CourseService::authenticateAs(const Request& vRequest,
                                                     std::optional<Store::Parent> vParent,
                                                     bool vTemporaryToo) {
+  std::string digest = checkCaller(vRequest, vParent ? &*vParent : nullptr, vTemporaryToo);
+  return {std::move(*vParent), std::move(digest)};
+}
+
+std::string CourseService::checkCaller(const Request& vRequest, const Store::Parent* vParent,
+                                       bool vTemporaryToo) {
   if (!vParent) {
     dropAhead(vRequest);
     throw ServiceError(ServiceError::UnknownAccount,
@@ -338,7 +366,7 @@ CourseService::Caller CourseService::authenticateAs(const Request& vRequest,
                        "Your sign-in is no longer valid. Please sign in again.");
   }
   claimToken(vParent->id, vRequest, sharedKey(vParent->id, vRequest.remote));
-  return {std::move(*vParent), std::move(digest)};
+  return digest;
 }
 
 std::int64_t CourseService::ownedChild(const Request& vRequest, const Caller& vCaller) {
@@ -501,13 +529,16 @@ std::string CourseService::changePassword(const Request& r) {
 }
 
 std::string CourseService::accountSync(const Request& r) {
-  Caller caller = authenticate(r, false, true);
+  return accountAnswer(authenticate(r, false, true).parent);
+}
+
+std::string CourseService::accountAnswer(const Store::Parent& vParent) {
   // Written out directly, as a JSON tree writes it (keys in order): after ResultSync the answer
   // sent most often, and building the tree cost more than reading the parent.
   std::string text = R"({"result":{"child":[)";
-  text.reserve(96 + caller.parent.children.size() * 64);
+  text.reserve(96 + vParent.children.size() * 64);
   bool first = true;
-  for (const auto& c : caller.parent.children) {
+  for (const auto& c : vParent.children) {
     text += first ? R"({"full_name":)" : R"(,{"full_name":)";
     first = false;
     text += json(c.fullName).dump();
@@ -516,7 +547,7 @@ std::string CourseService::accountSync(const Request& r) {
     text += '}';
   }
   text += R"(],"parent_id":)";
-  text += std::to_string(caller.parent.id);
+  text += std::to_string(vParent.id);
   text += R"(},"status":"success"})";
   return text;
 }

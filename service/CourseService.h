@@ -47,6 +47,11 @@ class CourseService {
   // The answer's JSON text.
   std::string handle(const FormFields& vFields, const std::string& vRemoteAddress,
                      Outcome* vOutcome = nullptr);
+  // The answer, when the request can be answered without waiting on the database: an
+  // AccountSync whose family the store holds in memory, or a request refused before its
+  // command. Nothing when it needs handle() on a thread that may wait.
+  std::optional<std::string> answerNow(const FormFields& vFields, const std::string& vRemoteAddress,
+                                       Outcome* vOutcome = nullptr);
 
   // A sign-in with the password itself (the parents' pages), through the SignIn command's own
   // checks and throttle: the parent, or the error SignIn would answer. A temporary password
@@ -69,6 +74,11 @@ class CourseService {
   struct Caller;
   using Command = std::string (CourseService::*)(const Request&);
 
+  // handle() and answerNow(): with vNowOnly nothing that may wait runs, and nothing is answered
+  // when the command needs it.
+  std::optional<std::string> respond(const FormFields& vFields, const std::string& vRemoteAddress,
+                                     Outcome* vOutcome, bool vNowOnly);
+
   std::string signIn(const Request& vRequest);
   // SignIn's checks: the address, the throttle, the password's or the temporary digest; throws
   // the refusal. Counts the failure or clears the count.
@@ -78,6 +88,7 @@ class CourseService {
   std::string forgetPassword(const Request& vRequest);
   std::string changePassword(const Request& vRequest);
   std::string accountSync(const Request& vRequest);
+  static std::string accountAnswer(const Store::Parent& vParent);
   std::string createChild(const Request& vRequest);
   std::string deleteChild(const Request& vRequest);
   std::string resultSync(const Request& vRequest);
@@ -94,6 +105,10 @@ class CourseService {
   // The same checks on the parent as already read; nothing: no such parent.
   Caller authenticateAs(const Request& vRequest, std::optional<Store::Parent> vParent,
                         bool vTemporaryToo);
+  // Those checks, which claim the token; answers the digest that made it. vParent null: no such
+  // parent.
+  std::string checkCaller(const Request& vRequest, const Store::Parent* vParent,
+                          bool vTemporaryToo);
   // vSharedKey: the key of the account on the caller's address on the database shared with
   // other services (sharedKey).
   void claimToken(std::int64_t vParentId, const Request& vRequest, const std::string& vSharedKey);

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -104,6 +105,18 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
                                  std::filesystem::perm_options::replace);
   }
   mVault = std::make_unique<DigestVault>(mSettings.keyFile);
+  // A SQLite file's service keeps the families, the used tokens and the failed sign-ins in its
+  // memory: a second service on the file would go on taking a password the first has seen
+  // changed. The lock is the system's own (flock), apart from SQLite's locks on the same file,
+  // and goes with the process however it ends.
+  if (std::string db = mSettings.databaseOrDefault();
+      db.rfind("sqlite:", 0) == 0 && db.size() > 7) {
+    std::string file = db.substr(7);
+    mDatabaseLock.fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (mDatabaseLock.fd < 0) throw std::runtime_error(file + ": " + std::strerror(errno));
+    if (::flock(mDatabaseLock.fd, LOCK_EX | LOCK_NB) != 0)
+      throw std::runtime_error(file + ": the database is in use by another ovan-service");
+  }
   mStore = std::make_unique<Store>(mSettings.databaseOrDefault(), mSettings.threads,
                                    Countries::seed(), mSettings.resultCacheMb << 20);
   mMailer = std::make_unique<Mailer>(Mailer::Config{mSettings.smtpUrl, mSettings.smtpUser,
@@ -142,6 +155,10 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
           if (!path || !serveProbe(*path, true, vReply)) vReply(notFound());
         });
   }
+}
+
+ServiceHost::FileLock::~FileLock() {
+  if (fd >= 0) ::close(fd);
 }
 
 ServiceHost::~ServiceHost() {
@@ -383,6 +400,13 @@ void ServiceHost::serveCommand(HttpRequest&& vRequest, HttpServer::Reply vReply,
   }
   auto command = fields.get("Command");
   std::size_t kind = ServiceMetrics::kindOf(command ? *command : std::string_view());
+  // What needs no database is answered here, which saves the worker its wake-up and the loop its
+  // turn between the two.
+  CourseService::Outcome now;
+  if (auto answered = mService->answerNow(fields, vRequest.remoteAddress, &now)) {
+    finish(vReply, json(std::move(*answered)), vId, kind, vStart, now);
+    return;
+  }
   // The command may wait on the database: it runs on a worker, and the loop goes on.
   mWorkers->post([this, fields = std::move(fields), address = std::move(vRequest.remoteAddress),
                   reply = std::move(vReply), id = std::move(vId), kind, vStart]() mutable {

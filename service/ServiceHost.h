@@ -69,6 +69,15 @@ class ServiceHost {
               const CourseService::Outcome& vOutcome);
 
   ServiceSettings mSettings;
+  // A SQLite file's lock, held until the store is gone: before it, so that it goes after it.
+  struct FileLock {
+    int fd = -1;
+    FileLock() = default;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+  };
+  FileLock mDatabaseLock;
   std::unique_ptr<Store> mStore;
   std::unique_ptr<DigestVault> mVault;
   std::unique_ptr<Mailer> mMailer;

@@ -1,6 +1,8 @@
 // The service's SQL: one text for both backends, the values always bound as parameters.
 #include "Store.h"
 
+#include "FamilyCache.h"
+
 #include "PostgresDatabase.h"
 #include "SqliteDatabase.h"
 
@@ -148,6 +150,7 @@ Store::Store(const std::string& vDatabase, std::size_t vConnections,
     writer->executeScript("PRAGMA wal_autocheckpoint=0");
     mWriter = std::make_unique<WriteQueue>(std::move(writer));
     mCheckpointer = std::make_unique<WalCheckpointer>(*file);
+    mFamilyCache = std::make_unique<FamilyCache>(kFamilyBytes);
   }
   createSchema(vCountries);
   // Many requests at once authenticate with AccountSync, a small read each: on PostgreSQL one
@@ -188,6 +191,8 @@ Store::Store(const std::string& vDatabase, std::size_t vConnections,
         SharedLedger::Limits{});
   }
 }
+
+Store::~Store() = default;
 
 void Store::write(const WriteQueue::Write& vWrite) {
   if (mWriter) {
@@ -267,7 +272,9 @@ std::optional<std::int64_t> Store::createParent(const NewParent& vParent) {
          vParent.sealedDigest});
   });
   if (rows.empty()) return std::nullopt;
-  return toInt(rows[0][0]);
+  std::int64_t id = toInt(rows[0][0]);
+  if (mFamilyCache) mFamilyCache->added({id, vParent.email, vParent.sealedDigest, {}, 0, {}});
+  return id;
 }
 
 std::optional<Store::Parent> Store::parentWhere(const char* vColumn, Database::Value vValue) {
@@ -280,7 +287,13 @@ std::optional<Store::Parent> Store::parentWhere(const char* vColumn, Database::V
   return parentFrom(rows[0]);
 }
 
+std::shared_ptr<const Store::Parent> Store::familyInMemory(std::int64_t vId) const {
+  return mFamilyCache ? mFamilyCache->find(vId) : nullptr;
+}
+
 std::optional<Store::Parent> Store::parentWithChildren(std::int64_t vId) {
+  if (auto kept = familyInMemory(vId)) return *kept;
+  std::uint64_t ticket = mFamilyCache ? mFamilyCache->ticket(vId) : 0;
   std::vector<Database::Row> rows;
   if (mFamilies) {
     rows = mFamilies->read(vId);
@@ -293,6 +306,7 @@ std::optional<Store::Parent> Store::parentWithChildren(std::int64_t vId) {
   Parent p = parentFrom(rows[0]);
   for (auto& row : rows)
     if (row[5]) p.children.push_back({toInt(row[5]), std::move(row[6]).value_or("")});
+  if (mFamilyCache) mFamilyCache->keep(ticket, p);
   return p;
 }
 
@@ -301,25 +315,41 @@ std::optional<Store::Parent> Store::parentByEmail(const std::string& vEmail) {
 }
 
 std::optional<Store::Parent> Store::parentById(std::int64_t vId) {
+  if (auto kept = familyInMemory(vId))
+    return Parent{
+        kept->id, kept->email, kept->sealedDigest, kept->sealedTemporary, kept->temporaryExpires,
+        {}};
   return parentWhere("id", vId);
 }
 
+void Store::writeFamily(std::int64_t vParentId, const WriteQueue::Write& vWrite) {
+  // A failed write may have reached the file all the same: the family is read again.
+  try {
+    write(vWrite);
+  } catch (...) {
+    if (mFamilyCache) mFamilyCache->drop(vParentId);
+    throw;
+  }
+}
+
 void Store::setDigest(std::int64_t vParentId, const std::string& vSealed) {
-  write([&](Database& db) {
+  writeFamily(vParentId, [&](Database& db) {
     db.query("UPDATE parents SET digest = $1, temp_digest = NULL, temp_expires = 0 WHERE id = $2",
              {vSealed, vParentId});
     // A new password signs every browser out, as it signs out the other devices.
     db.query("DELETE FROM parent_sessions WHERE parent_id = $1", {vParentId});
   });
+  if (mFamilyCache) mFamilyCache->drop(vParentId);
 }
 
 void Store::setTemporary(std::int64_t vParentId, const std::optional<std::string>& vSealed,
                          std::int64_t vExpires) {
   Database::Value sealed = vSealed ? Database::Value(*vSealed) : Database::Value(nullptr);
-  write([&](Database& db) {
+  writeFamily(vParentId, [&](Database& db) {
     db.query("UPDATE parents SET temp_digest = $1, temp_expires = $2 WHERE id = $3",
              {sealed, vExpires, vParentId});
   });
+  if (mFamilyCache) mFamilyCache->drop(vParentId);
 }
 
 bool Store::hasCountry(std::int64_t vCountryId) {
@@ -339,7 +369,7 @@ std::vector<Store::Child> Store::children(std::int64_t vParentId) {
 std::optional<std::int64_t> Store::createChild(std::int64_t vParentId, const std::string& vName,
                                                std::size_t vLimit) {
   std::optional<std::int64_t> id;
-  write([&](Database& db) {
+  writeFamily(vParentId, [&](Database& db) {
     // The parent's row is the lock that keeps two concurrent creations under the limit.
     if (db.query(
               std::string("SELECT id FROM parents WHERE id = $1") + std::string(db.lockForUpdate()),
@@ -354,17 +384,19 @@ std::optional<std::int64_t> Store::createChild(std::int64_t vParentId, const std
         {vParentId, vName, freshVersion()});
     id = toInt(rows[0][0]);
   });
+  if (id && mFamilyCache) mFamilyCache->addChild(vParentId, {*id, vName});
   return id;
 }
 
 bool Store::deleteChild(std::int64_t vParentId, std::int64_t vChildId) {
   bool deleted = false;
-  write([&](Database& db) {
+  writeFamily(vParentId, [&](Database& db) {
     deleted = !db.query("DELETE FROM children WHERE id = $1 AND parent_id = $2 RETURNING id",
                         {vChildId, vParentId})
                    .empty();
   });
   if (deleted) mCache.drop(vChildId);
+  if (deleted && mFamilyCache) mFamilyCache->removeChild(vParentId, vChildId);
   return deleted;
 }
 

@@ -2,7 +2,8 @@
 // sealed digests, children, result entries and progress. Every statement is parameterised. Reads
 // go to a pool of connections; on PostgreSQL the read that authenticates AccountSync is batched.
 // On SQLite every write goes through the file's one writer, which commits many requests' writes
-// together. The lists ResultSync answers are kept between syncs while their version holds.
+// together, and the families are kept in memory. The lists ResultSync answers are kept between
+// syncs while their version holds.
 #pragma once
 
 #include "ConnectionPool.h"
@@ -20,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class FamilyCache;
 
 class Store {
  public:
@@ -54,7 +57,13 @@ class Store {
   Store(const std::string& vDatabase, std::size_t vConnections,
         const std::vector<Country>& vCountries, std::size_t vCacheBytes = kCacheBytes);
 
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
   static constexpr std::size_t kCacheBytes = std::size_t(128) << 20;
+  // The families a SQLite file's service keeps in memory: some 300 bytes each.
+  static constexpr std::size_t kFamilyBytes = std::size_t(64) << 20;
 
   // Nothing when the address is taken.
   std::optional<std::int64_t> createParent(const NewParent& vParent);
@@ -62,6 +71,10 @@ class Store {
   std::optional<Parent> parentById(std::int64_t vId);
   // The parent and its children in one read, for the commands that answer with both.
   std::optional<Parent> parentWithChildren(std::int64_t vId);
+  // The parent with its children when they are in memory; nothing otherwise, and nothing is read.
+  // Only a SQLite file's service keeps them: it alone writes the file, where on PostgreSQL other
+  // services may change a family at any time.
+  std::shared_ptr<const Parent> familyInMemory(std::int64_t vId) const;
   // Sets the digest and drops any temporary password, and ends the parent's page sessions.
   void setDigest(std::int64_t vParentId, const std::string& vSealed);
   void setTemporary(std::int64_t vParentId, const std::optional<std::string>& vSealed,
@@ -138,10 +151,15 @@ class Store {
   std::optional<Parent> parentWhere(const char* vColumn, Database::Value vValue);
   // Runs vWrite in a transaction and returns once it is committed.
   void write(const WriteQueue::Write& vWrite);
+  // The same for a write that changes the parent's family, which is no longer kept in memory when
+  // the write fails.
+  void writeFamily(std::int64_t vParentId, const WriteQueue::Write& vWrite);
 
   ConnectionPool mPool;
   // Lists as read at a version, so that ResultSync reads the rows only when the version moved.
   ResultCache mCache;
+  // SQLite only.
+  std::unique_ptr<FamilyCache> mFamilyCache;
   // The parents and their children, many in one statement; PostgreSQL only.
   std::unique_ptr<ReadBatcher> mFamilies;
   // Children's owners, with their rows, and results versions, many in one statement; PostgreSQL

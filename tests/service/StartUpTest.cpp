@@ -1,5 +1,6 @@
-// The program's start: it refuses a port another service holds and a media folder that is not
-// there, with a message that says which, instead of starting half right.
+// The program's start: it refuses a port another service holds, a SQLite file another service
+// uses and a media folder that is not there, with a message that says which, instead of starting
+// half right.
 #include "RunningService.h"
 #include "ServiceClient.h"
 #include "ServiceProcess.h"
@@ -32,6 +33,25 @@ TEST(StartUpTest, APortInUseIsRefused) {
       second.output.find("127.0.0.1:" + std::to_string(first.port()) + ": the port is in use"),
       std::string::npos)
       << second.output;
+}
+
+// The families, used tokens and failed sign-ins of a SQLite file's service live in its memory:
+// a second one on the file would take a password the first has seen changed.
+TEST(StartUpTest, ASqliteFileInUseByAnotherServiceIsRefused) {
+  TempFolder folder;
+  std::string db = (folder.path() / "shared.db").string();
+  {
+    RunningService first("sqlite:" + db);
+    auto second = ServiceProcess::start(argsIn(folder, {"--port", "0", "--db", "sqlite:" + db}));
+    EXPECT_FALSE(second.listened) << second.output;
+    ASSERT_TRUE(WIFEXITED(second.status));
+    EXPECT_NE(WEXITSTATUS(second.status), 0);
+    EXPECT_NE(second.output.find(db + ": the database is in use by another ovan-service"),
+              std::string::npos)
+        << second.output;
+  }
+  auto after = ServiceProcess::start(argsIn(folder, {"--port", "0", "--db", "sqlite:" + db}));
+  EXPECT_TRUE(after.listened) << after.output;
 }
 
 TEST(StartUpTest, AMediaFolderThatIsNotThereIsRefused) {

@@ -292,6 +292,38 @@ TEST_P(StoreTest, AListKeptBetweenSyncsGivesWayToAnotherServicesWrite) {
   EXPECT_EQ(guidsAndStars(store().results(child)), (Guids{"A3", "B2", "C0"}));
 }
 
+// A SQLite file's service is the file's only writer and keeps its families in memory; on
+// PostgreSQL another service may write a family at any time, so each read goes to the database.
+TEST_P(StoreTest, AFamilyReadsAsItWasLastWrittenByAnyService) {
+  std::int64_t id = parent("f@example.org");
+  bool sqlite = GetParam() == "sqlite";
+  std::unique_ptr<Store> other =
+      sqlite ? nullptr : std::make_unique<Store>(mDatabase, 2, Countries::seed());
+  Store& writer = sqlite ? store() : *other;
+  auto names = [&] {
+    std::vector<std::string> out;
+    auto family = store().parentWithChildren(id);
+    for (const auto& c : family->children) out.push_back(c.fullName);
+    return out;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names(), Names{});
+  EXPECT_EQ(store().familyInMemory(id) != nullptr, sqlite);
+  std::int64_t kim = *writer.createChild(id, "Kim", 3);
+  writer.createChild(id, "Lee", 3);
+  EXPECT_EQ(names(), (Names{"Kim", "Lee"}));
+  ASSERT_TRUE(writer.deleteChild(id, kim));
+  EXPECT_EQ(names(), Names{"Lee"});
+  writer.setTemporary(id, "temporary", 99);
+  EXPECT_EQ(store().parentById(id)->sealedTemporary, "temporary");
+  writer.setDigest(id, "new");
+  EXPECT_EQ(store().parentWithChildren(id)->sealedDigest, "new");
+  EXPECT_EQ(store().parentById(id)->sealedDigest, "new");
+  EXPECT_FALSE(store().parentById(id)->sealedTemporary);
+  EXPECT_TRUE(store().parentById(id)->children.empty());
+  EXPECT_EQ(store().familyInMemory(id) != nullptr, sqlite);
+}
+
 // SQLite gives a new child the id of the last one deleted.
 TEST_P(StoreTest, AChildMadeAfterADeletedOneStartsWithNoResults) {
   std::int64_t id = parent("l@example.org");
