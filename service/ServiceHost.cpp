@@ -112,6 +112,8 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
   if (std::string db = mSettings.databaseOrDefault();
       db.rfind("sqlite:", 0) == 0 && db.size() > 7) {
     std::string file = db.substr(7);
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder);
     mDatabaseLock.fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (mDatabaseLock.fd < 0) throw std::runtime_error(file + ": " + std::strerror(errno));
     if (::flock(mDatabaseLock.fd, LOCK_EX | LOCK_NB) != 0)

@@ -39,7 +39,8 @@ TEST(StartUpTest, APortInUseIsRefused) {
 // a second one on the file would take a password the first has seen changed.
 TEST(StartUpTest, ASqliteFileInUseByAnotherServiceIsRefused) {
   TempFolder folder;
-  std::string db = (folder.path() / "shared.db").string();
+  // In a folder that is not there yet: the service makes it.
+  std::string db = (folder.path() / "new" / "shared.db").string();
   {
     RunningService first("sqlite:" + db);
     auto second = ServiceProcess::start(argsIn(folder, {"--port", "0", "--db", "sqlite:" + db}));
