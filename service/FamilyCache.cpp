@@ -17,7 +17,8 @@ std::size_t heapBytes(const std::string& vText) {
 }  // namespace
 
 FamilyCache::FamilyCache(std::size_t vBudgetBytes) : mShardBudget(vBudgetBytes / kShards) {
-  for (std::size_t i = 0; i < kShards; ++i) mShards[i].pick.seed(static_cast<unsigned>(i + 1));
+  for (std::size_t i = 0; i < kShards; ++i)
+    mShards[i].keys = RandomKeys(static_cast<unsigned>(i + 1));
 }
 
 FamilyCache::Shard& FamilyCache::shardOf(std::int64_t vParentId) const {
@@ -68,31 +69,32 @@ void FamilyCache::added(Store::Parent vNewParent) {
 }
 
 void FamilyCache::addChild(std::int64_t vParentId, Store::Child vChild) {
-  if (mShardBudget == 0) return;
-  Shard& shard = shardOf(vParentId);
-  std::lock_guard guard(shard.lock);
-  ++shard.writes;
-  auto it = shard.slots.find(vParentId);
-  if (it == shard.slots.end()) return;
-  Store::Parent changed = *it->second.family;
-  // Children are listed by number, as the file lists them.
-  auto at =
-      std::lower_bound(changed.children.begin(), changed.children.end(), vChild.id,
-                       [](const Store::Child& vKept, std::int64_t vId) { return vKept.id < vId; });
-  if (at != changed.children.end() && at->id == vChild.id) return;
-  changed.children.insert(at, std::move(vChild));
-  put(shard, vParentId, std::make_shared<const Store::Parent>(std::move(changed)));
+  changeChildren(vParentId, [&](std::vector<Store::Child>& vChildren) {
+    // Children are listed by number, as the file lists them.
+    auto at = std::lower_bound(
+        vChildren.begin(), vChildren.end(), vChild.id,
+        [](const Store::Child& vKept, std::int64_t vId) { return vKept.id < vId; });
+    if (at == vChildren.end() || at->id != vChild.id) vChildren.insert(at, std::move(vChild));
+  });
 }
 
 void FamilyCache::removeChild(std::int64_t vParentId, std::int64_t vChildId) {
+  changeChildren(vParentId, [&](std::vector<Store::Child>& vChildren) {
+    std::erase_if(vChildren, [&](const Store::Child& c) { return c.id == vChildId; });
+  });
+}
+
+void FamilyCache::changeChildren(std::int64_t vParentId,
+                                 const std::function<void(std::vector<Store::Child>&)>& vChange) {
   if (mShardBudget == 0) return;
   Shard& shard = shardOf(vParentId);
   std::lock_guard guard(shard.lock);
   ++shard.writes;
   auto it = shard.slots.find(vParentId);
   if (it == shard.slots.end()) return;
+  // A family handed out stays as it was for whoever holds it.
   Store::Parent changed = *it->second.family;
-  std::erase_if(changed.children, [&](const Store::Child& c) { return c.id == vChildId; });
+  vChange(changed.children);
   put(shard, vParentId, std::make_shared<const Store::Parent>(std::move(changed)));
 }
 
@@ -109,8 +111,7 @@ void FamilyCache::put(Shard& vShard, std::int64_t vParentId, Family vFamily) {
   std::size_t size = sizeOf(*vFamily);
   auto [it, fresh] = vShard.slots.try_emplace(vParentId);
   if (fresh) {
-    it->second.place = vShard.keys.size();
-    vShard.keys.push_back(vParentId);
+    it->second.place = vShard.keys.add(vParentId);
   } else {
     vShard.bytes -= it->second.bytes;
   }
@@ -118,7 +119,7 @@ void FamilyCache::put(Shard& vShard, std::int64_t vParentId, Family vFamily) {
   it->second.bytes = size;
   vShard.bytes += size;
   while (vShard.bytes > mShardBudget && !vShard.keys.empty()) {
-    std::int64_t victim = vShard.keys[vShard.pick() % vShard.keys.size()];
+    std::int64_t victim = vShard.keys.pick();
     remove(vShard, vShard.slots.find(victim));
   }
 }
@@ -126,10 +127,7 @@ void FamilyCache::put(Shard& vShard, std::int64_t vParentId, Family vFamily) {
 void FamilyCache::remove(Shard& vShard, std::unordered_map<std::int64_t, Slot>::iterator vAt) {
   vShard.bytes -= vAt->second.bytes;
   std::size_t place = vAt->second.place;
-  std::int64_t last = vShard.keys.back();
-  vShard.keys[place] = last;
-  vShard.slots[last].place = place;
-  vShard.keys.pop_back();
+  vShard.slots[vShard.keys.remove(place)].place = place;
   vShard.slots.erase(vAt);
 }
 

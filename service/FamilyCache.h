@@ -2,13 +2,14 @@
 // alone writes: kept in memory as they are read and written, so that AccountSync reads nothing.
 #pragma once
 
+#include "RandomKeys.h"
 #include "Store.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -50,13 +51,15 @@ class FamilyCache {
     std::uint64_t writes = 0;
     std::unordered_map<std::int64_t, Slot> slots;
     // The parents kept, so that one can be picked at random to make room.
-    std::vector<std::int64_t> keys;
+    RandomKeys keys;
     std::size_t bytes = 0;
-    std::minstd_rand pick;
   };
   static constexpr std::size_t kShards = 64;
 
   Shard& shardOf(std::int64_t vParentId) const;
+  // Under the shard's lock, on a copy of the family when it is kept.
+  void changeChildren(std::int64_t vParentId,
+                      const std::function<void(std::vector<Store::Child>&)>& vChange);
   // Under the shard's lock: puts vFamily in place of any kept before, making room first.
   void put(Shard& vShard, std::int64_t vParentId, Family vFamily);
   static void remove(Shard& vShard, std::unordered_map<std::int64_t, Slot>::iterator vAt);

@@ -67,7 +67,8 @@ class Reader {
 }  // namespace
 
 ResultCache::ResultCache(std::size_t vBudgetBytes) : mShardBudget(vBudgetBytes / kShards) {
-  for (std::size_t i = 0; i < kShards; ++i) mShards[i].pick.seed(static_cast<unsigned>(i + 1));
+  for (std::size_t i = 0; i < kShards; ++i)
+    mShards[i].keys = RandomKeys(static_cast<unsigned>(i + 1));
 }
 
 ResultCache::Shard& ResultCache::shardOf(std::int64_t vChildId) const {
@@ -98,8 +99,7 @@ void ResultCache::keep(std::int64_t vChildId, std::int64_t vVersion,
   std::lock_guard guard(shard.lock);
   auto [it, added] = shard.slots.try_emplace(vChildId);
   if (added) {
-    it->second.place = shard.keys.size();
-    shard.keys.push_back(vChildId);
+    it->second.place = shard.keys.add(vChildId);
   } else {
     shard.bytes -= it->second.list->packed.size() + kSlotBytes;
   }
@@ -109,7 +109,7 @@ void ResultCache::keep(std::int64_t vChildId, std::int64_t vVersion,
   // drop each list just before its next read, where a random one keeps a steady share of reads
   // served.
   while (shard.bytes > mShardBudget) {
-    std::int64_t victim = shard.keys[shard.pick() % shard.keys.size()];
+    std::int64_t victim = shard.keys.pick();
     remove(shard, shard.slots.find(victim));
   }
 }
@@ -125,10 +125,7 @@ void ResultCache::drop(std::int64_t vChildId) {
 void ResultCache::remove(Shard& vShard, std::unordered_map<std::int64_t, Slot>::iterator vAt) {
   vShard.bytes -= vAt->second.list->packed.size() + kSlotBytes;
   std::size_t place = vAt->second.place;
-  std::int64_t last = vShard.keys.back();
-  vShard.keys[place] = last;
-  vShard.slots[last].place = place;
-  vShard.keys.pop_back();
+  vShard.slots[vShard.keys.remove(place)].place = place;
   vShard.slots.erase(vAt);
 }
 

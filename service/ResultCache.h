@@ -2,13 +2,13 @@
 // store gave the list then. A list is used only while the store still holds that version.
 #pragma once
 
+#include "RandomKeys.h"
 #include "ResultEntry.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,9 +45,8 @@ class ResultCache {
     mutable std::mutex lock;
     std::unordered_map<std::int64_t, Slot> slots;
     // The children kept, so that one can be picked at random to make room.
-    std::vector<std::int64_t> keys;
+    RandomKeys keys;
     std::size_t bytes = 0;
-    std::minstd_rand pick;
   };
   static constexpr std::size_t kShards = 16;
 
