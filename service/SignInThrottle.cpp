@@ -62,6 +62,8 @@ void SignInThrottle::count(Table& vTable, const std::string& vKey, std::size_t v
 }
 
 bool SignInThrottle::blocked(const std::string& vKey, const std::string& vAddress) {
+  // Every request asks, from every thread; nearly always nobody has failed.
+  if (mHeld.load(std::memory_order_acquire) == 0) return false;
   std::lock_guard lock(mMutex);
   auto now = Clock::now();
   return (!vKey.empty() && over(mKeys, vKey, mKeyLimit, now)) ||
@@ -73,6 +75,7 @@ void SignInThrottle::failed(const std::string& vKey, const std::string& vAddress
   auto now = Clock::now();
   if (!vKey.empty()) count(mKeys, vKey, mKeyLimit, now);
   count(mAddresses, sourceOf(vAddress), mAddressLimit, now);
+  mHeld.store(mKeys.counts.size() + mAddresses.counts.size(), std::memory_order_release);
 }
 
 void SignInThrottle::succeeded(const std::string& vKey) {
@@ -81,6 +84,7 @@ void SignInThrottle::succeeded(const std::string& vKey) {
   if (it == mKeys.counts.end()) return;
   mKeys.order.erase(it->second.place);
   mKeys.counts.erase(it);
+  mHeld.store(mKeys.counts.size() + mAddresses.counts.size(), std::memory_order_release);
 }
 
 std::size_t SignInThrottle::size() {

@@ -4,6 +4,7 @@
 // that nobody elsewhere can lock a family out. The tables hold at most a bounded number of keys.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <list>
@@ -58,5 +59,7 @@ class SignInThrottle {
   std::size_t mMaxKeys;
   Table mKeys;
   Table mAddresses;
+  // The keys held in both tables, read without the lock.
+  std::atomic<std::size_t> mHeld{0};
   std::mutex mMutex;
 };
