@@ -1,12 +1,52 @@
-// Each line goes out with one write, so that lines of requests answered at once never mix.
+// The lines gather in one buffer that a thread of its own writes out every moment: a write
+// from each request thread to the one file made them all queue on the file's lock in the
+// kernel. Whole lines only, so that lines of requests answered at once never mix.
 #include "RequestLog.h"
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
+
+RequestLog::RequestLog(Format vFormat, int vFd) : mFormat(vFormat), mFd(vFd) {
+  if (mFormat != Format::None) mWriter = std::thread([this] { work(); });
+}
+
+RequestLog::~RequestLog() {
+  {
+    std::lock_guard lock(mMutex);
+    mStopping = true;
+  }
+  mWake.notify_one();
+  if (mWriter.joinable()) mWriter.join();
+}
+
+void RequestLog::work() {
+  std::string out;
+  std::unique_lock lock(mMutex);
+  for (;;) {
+    mWake.wait_for(lock, kFlushPeriod, [this] { return mStopping || mHeld.size() >= kFlushBytes; });
+    bool last = mStopping;
+    out.clear();
+    out.swap(mHeld);
+    lock.unlock();
+    std::size_t at = 0;
+    while (at < out.size()) {
+      ssize_t put = ::write(mFd, out.data() + at, out.size() - at);
+      if (put < 0 && errno == EINTR) continue;
+      // A log that cannot be written loses its lines; the requests have been answered.
+      if (put <= 0) break;
+      at += static_cast<std::size_t>(put);
+    }
+    // A large burst's buffer is not kept.
+    if (out.capacity() > 4 * kFlushBytes) std::string().swap(out);
+    lock.lock();
+    if (last && mHeld.empty()) return;
+  }
+}
 
 RequestLog::Format RequestLog::formatOf(std::string_view vName) {
   if (vName == "text") return Format::Text;
@@ -16,7 +56,7 @@ RequestLog::Format RequestLog::formatOf(std::string_view vName) {
 }
 
 void RequestLog::write(std::string_view vId, std::string_view vCommand, int vHttpStatus,
-                       std::string_view vStatus, int vCode, double vSeconds) const {
+                       std::string_view vStatus, int vCode, double vSeconds) {
   if (mFormat == Format::None) return;
   auto now = std::chrono::system_clock::now();
   auto seconds = std::chrono::system_clock::to_time_t(now);
@@ -46,6 +86,12 @@ void RequestLog::write(std::string_view vId, std::string_view vCommand, int vHtt
                       vCommand.data(), vHttpStatus, status, vStatus.data(), vCode, vSeconds * 1e3);
   if (n <= 0) return;
   auto length = static_cast<std::size_t>(std::min<int>(n, sizeof line - 1));
-  // A log that cannot be written loses its line; the request has been answered.
-  [[maybe_unused]] auto written = ::write(STDERR_FILENO, line, length);
+  bool full = false;
+  {
+    std::lock_guard lock(mMutex);
+    if (mHeld.size() + length > kMaxHeldBytes) return;
+    mHeld.append(line, length);
+    full = mHeld.size() >= kFlushBytes;
+  }
+  if (full) mWake.notify_one();
 }
