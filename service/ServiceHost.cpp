@@ -131,7 +131,9 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
       ParentPages::Config{std::move(outline), mSettings.parentsHttps}, *mService, *mStore, *mVault);
   if (!mSettings.mediaDir.empty()) mMedia = std::make_unique<MediaFiles>(mSettings.mediaDir);
 
-  mWorkers = std::make_unique<WorkerPool>(mSettings.threads);
+  // A worker that watches the queue holds a core: only where the loops leave one free.
+  mWorkers =
+      std::make_unique<WorkerPool>(mSettings.threads, coreCount() > loopCount(mSettings) ? 1 : 0);
   HttpServer::Limits limits;
   limits.loops = loopCount(mSettings);
   limits.maxConnections = mSettings.maxConnections;
@@ -169,15 +171,18 @@ ServiceHost::~ServiceHost() {
   mWorkers->shutdown();
 }
 
-std::size_t ServiceHost::loopCount(const ServiceSettings& vSettings) {
-  if (vSettings.loops != 0) return vSettings.loops;
-  // A service pinned to a few cores (taskset, a container's CPU set) runs a loop on each of
-  // those, not on each core of the machine.
+std::size_t ServiceHost::coreCount() {
+  // A service pinned to a few cores (taskset, a container's CPU set) counts those, not the
+  // machine's.
   cpu_set_t cores;
   CPU_ZERO(&cores);
   if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
     return static_cast<std::size_t>(CPU_COUNT(&cores));
   return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::size_t ServiceHost::loopCount(const ServiceSettings& vSettings) {
+  return vSettings.loops != 0 ? vSettings.loops : coreCount();
 }
 
 int ServiceHost::bind() {

@@ -48,6 +48,8 @@ class ServiceHost {
   // The event loops the settings ask for: one per core this process may run on when they leave
   // it open.
   static std::size_t loopCount(const ServiceSettings& vSettings);
+  // The cores the process may run on.
+  static std::size_t coreCount();
 
   Store& store() { return *mStore; }
   Mailer& mailer() { return *mMailer; }

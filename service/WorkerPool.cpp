@@ -1,7 +1,7 @@
 // Fixed workers over one queue of tasks.
 #include "WorkerPool.h"
 
-WorkerPool::WorkerPool(std::size_t vThreads) {
+WorkerPool::WorkerPool(std::size_t vThreads, std::size_t vSpinners) : mSpinners(vSpinners) {
   for (std::size_t i = 0; i < (vThreads == 0 ? 1 : vThreads); ++i)
     mThreads.emplace_back([this] { work(); });
 }
@@ -62,10 +62,10 @@ bool WorkerPool::take(std::function<void()>& vTask) {
     if (takeQueued(vTask)) return true;
   }
   // Going to sleep and being woken costs two switches and a system call each way, more than a
-  // short command: one idle worker first watches the queue for a few microseconds, the others
-  // sleep at once.
+  // short command: a spinner first watches the queue for a few microseconds, the others sleep
+  // at once.
   std::size_t spinning = mSpinning.load(std::memory_order_relaxed);
-  if (spinning < kSpinners &&
+  if (spinning < mSpinners &&
       mSpinning.compare_exchange_strong(spinning, spinning + 1, std::memory_order_acq_rel)) {
     for (int spin = 0; spin < 2000 && mQueued.load(std::memory_order_acquire) == 0; ++spin) relax();
     // Given up before the lock is taken: a poster that saw this spinner pushed its task under

@@ -12,7 +12,9 @@
 
 class WorkerPool {
  public:
-  explicit WorkerPool(std::size_t vThreads);
+  // vSpinners: at most this many idle workers watch the queue a moment instead of sleeping at
+  // once. Each one spinning holds a core that the event loops could use.
+  explicit WorkerPool(std::size_t vThreads, std::size_t vSpinners = 1);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -26,15 +28,12 @@ class WorkerPool {
  private:
   void work();
 
-  // Takes a task when one is there, one idle worker spinning a moment first; false when the pool
+  // Takes a task when one is there, a spinner watching a moment first; false when the pool
   // stops.
   bool take(std::function<void()>& vTask);
   bool takeQueued(std::function<void()>& vTask);
 
-  // At most this many idle workers watch the queue instead of sleeping: each one spinning holds
-  // a core that the event loops could use.
-  static constexpr std::size_t kSpinners = 1;
-
+  std::size_t mSpinners;
   std::deque<std::function<void()>> mTasks;
   std::vector<std::thread> mThreads;
   std::atomic<std::size_t> mQueued{0};
