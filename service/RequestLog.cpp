@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -62,10 +64,17 @@ void RequestLog::write(std::string_view vId, std::string_view vCommand, int vHtt
   auto seconds = std::chrono::system_clock::to_time_t(now);
   auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+  // The date and time are written once a second on each thread, and the duration as whole
+  // microseconds: turning the time into a date and a double into text took most of a line's cost.
+  thread_local std::time_t stampSecond = -1;
+  thread_local char stamp[32];
+  if (seconds != stampSecond) {
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+    stampSecond = seconds;
+  }
+  auto micros = static_cast<long long>(std::llround(std::max(0.0, vSeconds) * 1e6));
   char line[512];
   int n = 0;
   auto id = static_cast<int>(vId.size());
@@ -75,15 +84,17 @@ void RequestLog::write(std::string_view vId, std::string_view vCommand, int vHtt
     n = std::snprintf(line, sizeof line,
                       "{\"time\":\"%s.%03dZ\",\"request_id\":\"%.*s\",\"command\":\"%.*s\","
                       "\"http_status\":%d,\"status\":\"%.*s\",\"error_code\":%d,"
-                      "\"duration_ms\":%.3f}\n",
+                      "\"duration_ms\":%lld.%03lld}\n",
                       stamp, static_cast<int>(millis.count()), id, vId.data(), command,
-                      vCommand.data(), vHttpStatus, status, vStatus.data(), vCode, vSeconds * 1e3);
+                      vCommand.data(), vHttpStatus, status, vStatus.data(), vCode, micros / 1000,
+                      micros % 1000);
   else
     n = std::snprintf(line, sizeof line,
                       "%s.%03dZ request_id=%.*s command=%.*s http_status=%d status=%.*s "
-                      "error_code=%d duration_ms=%.3f\n",
+                      "error_code=%d duration_ms=%lld.%03lld\n",
                       stamp, static_cast<int>(millis.count()), id, vId.data(), command,
-                      vCommand.data(), vHttpStatus, status, vStatus.data(), vCode, vSeconds * 1e3);
+                      vCommand.data(), vHttpStatus, status, vStatus.data(), vCode, micros / 1000,
+                      micros % 1000);
   if (n <= 0) return;
   auto length = static_cast<std::size_t>(std::min<int>(n, sizeof line - 1));
   bool full = false;
