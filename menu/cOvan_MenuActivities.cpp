@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "ActivityExchange.h"
+#include "ClockWords.h"
 #include "Error.h"
 #include "cArray.h"
 #include "cConnect.h"
@@ -201,9 +203,13 @@ void cOvan_Menu::fOnResult(const ResultRecord& vRecord) {
   entry["has_score"] = Json(vRecord.vHasScore);
   entry["percent"] = Json(vRecord.vPercent);
   // The service keeps the newest entry of each activity: the stamp is the service's time, so
-  // that a repeat on a device whose clock runs behind still counts as the newer result.
-  entry["timestamp"] =
-      Json(cOvan_Main::fFormatTimeStamp(static_cast<std::time_t>(mConnect->pServiceTime())));
+  // that a repeat on a device whose clock runs behind still counts as the newer result. A repeat
+  // is newer than what it replaces even when that was stamped ahead (a busy second moves a
+  // connection's clock on) or within the same second.
+  std::int64_t stamp = mConnect->pServiceTime();
+  const std::int64_t was = ClockWords::fFromStamp(std::as_const(entry)["timestamp"].asString());
+  if (was > 0) stamp = std::max(stamp, was + 1);
+  entry["timestamp"] = Json(cOvan_Main::fFormatTimeStamp(static_cast<std::time_t>(stamp)));
   entry["star"] = Json(vRecord.vStars);
   fDropSync();
   mConnect->fResultSync(this, "New_Result", mChildID, mResult);

@@ -777,7 +777,8 @@ TEST_F(MenuTest, TwoQuickTapsOnChildrenPlayTheFirstPick) {
   EXPECT_EQ(Runtime::get().message(), "");
 }
 
-// The device clock runs an hour behind: a repeat still counts as the newer result.
+// The device clock runs an hour behind, then is set back a little more: each repeat still counts
+// as the newer result.
 TEST_F(MenuTest, ARepeatOnADeviceClockBehindReplacesTheResult) {
   MenuHarness h(service);
   onTheMap(h);
@@ -797,10 +798,20 @@ TEST_F(MenuTest, ARepeatOnADeviceClockBehindReplacesTheResult) {
   h.click("mcPopup_Activity/pbActivity_LVL01_U01A01");
   playTo(h, "LVL01_U01A01", 1, false);
   ASSERT_TRUE(h.settleIn("Idle"));
-  auto [results, access] =
-      MenuHarness::serviceRecords(h.driver(), kEmail, kPassword, h.menu().mChildID);
-  EXPECT_EQ(starsOf(results)["LVL01_U01A01"], 1);
+  EXPECT_EQ(starsOf(MenuHarness::serviceRecords(h.driver(), kEmail, kPassword, h.menu().mChildID)
+                        .first)["LVL01_U01A01"],
+            1);
   EXPECT_EQ(h.frame("mcMap/mcStar_1_1"), 1 + 1);
+  // Set back 30 s more, within what the service takes without a time sync: the next repeat's
+  // stamp would fall before the last one's.
+  static_cast<ClockedConnect&>(*h.menu().mConnect).setClock(behind - 30e3);
+  openUnit(h, 1);
+  h.click("mcPopup_Activity/pbActivity_LVL01_U01A01");
+  playTo(h, "LVL01_U01A01", 2, false);
+  ASSERT_TRUE(h.settleIn("Idle"));
+  EXPECT_EQ(starsOf(MenuHarness::serviceRecords(h.driver(), kEmail, kPassword, h.menu().mChildID)
+                        .first)["LVL01_U01A01"],
+            2);
 }
 
 // A course of three units, and a service that holds progress from a longer one.
