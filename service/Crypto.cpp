@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <array>
 #include <memory>
 #include <stdexcept>
 
@@ -57,12 +58,18 @@ std::string aes128Ecb(std::string_view vKeyText, std::string_view vInput, bool v
   return out;
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each character as a hex digit, or -1: read for every sealed digest a request
+// opens, where a test per character cost more than the cipher.
+constexpr std::array<signed char, 256> kHexValues = [] {
+  std::array<signed char, 256> values{};
+  values.fill(-1);
+  for (int c = 0; c < 10; ++c) values['0' + c] = static_cast<signed char>(c);
+  for (int c = 0; c < 6; ++c) {
+    values['a' + c] = static_cast<signed char>(10 + c);
+    values['A' + c] = static_cast<signed char>(10 + c);
+  }
+  return values;
+}();
 
 }  // namespace
 
@@ -111,14 +118,15 @@ std::string Crypto::toHex(std::string_view vBytes) {
 
 std::optional<std::string> Crypto::fromHex(std::string_view vHex) {
   if (vHex.size() % 2 != 0) return std::nullopt;
-  std::string out;
-  out.reserve(vHex.size() / 2);
-  for (std::size_t i = 0; i < vHex.size(); i += 2) {
-    int hi = hexValue(vHex[i]);
-    int lo = hexValue(vHex[i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out.push_back(static_cast<char>(hi * 16 + lo));
+  std::string out(vHex.size() / 2, '\0');
+  int bad = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    int hi = kHexValues[static_cast<unsigned char>(vHex[2 * i])];
+    int lo = kHexValues[static_cast<unsigned char>(vHex[2 * i + 1])];
+    bad |= hi | lo;
+    out[i] = static_cast<char>((hi << 4) | (lo & 15));
   }
+  if (bad < 0) return std::nullopt;
   return out;
 }
 

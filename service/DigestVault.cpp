@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -68,9 +70,14 @@ bool createKeyFile(const std::filesystem::path& vPath) {
   return true;
 }
 
+std::uint64_t nextVaultId() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
-DigestVault::DigestVault(const std::filesystem::path& vKeyFile) {
+DigestVault::DigestVault(const std::filesystem::path& vKeyFile) : mId(nextVaultId()) {
   if (!std::filesystem::exists(vKeyFile)) createKeyFile(vKeyFile);
   mKey = readKeyFile(vKeyFile);
 }
@@ -100,23 +107,35 @@ std::optional<std::string> DigestVault::open(std::string_view vSealed,
                                              std::string_view vOwner) const {
   auto bytes = Crypto::fromHex(vSealed);
   if (!bytes || bytes->size() < kNonceSize + kTagSize) return std::nullopt;
-  std::string nonce = bytes->substr(0, kNonceSize);
-  std::string body = bytes->substr(kNonceSize, bytes->size() - kNonceSize - kTagSize);
-  std::string tag = bytes->substr(bytes->size() - kTagSize);
-  CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-  std::string out(body.size(), '\0');
+  // Every request opens a digest: each thread keeps a context with this vault's key schedule,
+  // and only the nonce is set anew.
+  struct Keyed {
+    CipherContext ctx{EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free};
+    std::uint64_t vault = 0;
+  };
+  thread_local Keyed keyed;
+  EVP_CIPHER_CTX* ctx = keyed.ctx.get();
+  if (!ctx) return std::nullopt;
+  if (keyed.vault != mId) {
+    keyed.vault = 0;
+    if (EVP_DecryptInit_ex(ctx, aes256Gcm(), nullptr,
+                           reinterpret_cast<const unsigned char*>(mKey.data()), nullptr) != 1)
+      return std::nullopt;
+    keyed.vault = mId;
+  }
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
+  const std::size_t bodySize = bytes->size() - kNonceSize - kTagSize;
+  std::string out(bodySize, '\0');
+  std::array<unsigned char, kTagSize> tag{};
+  std::memcpy(tag.data(), data + kNonceSize + bodySize, kTagSize);
   int len = 0;
-  auto* key = reinterpret_cast<const unsigned char*>(mKey.data());
-  auto* iv = reinterpret_cast<const unsigned char*>(nonce.data());
-  if (!ctx || EVP_DecryptInit_ex(ctx.get(), aes256Gcm(), nullptr, key, iv) != 1 ||
-      EVP_DecryptUpdate(ctx.get(), nullptr, &len,
-                        reinterpret_cast<const unsigned char*>(vOwner.data()),
+  if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, data) != 1 ||
+      EVP_DecryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(vOwner.data()),
                         static_cast<int>(vOwner.size())) != 1 ||
-      EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
-                        reinterpret_cast<const unsigned char*>(body.data()),
-                        static_cast<int>(body.size())) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1 ||
-      EVP_DecryptFinal_ex(ctx.get(), nullptr, &len) != 1)
+      EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len, data + kNonceSize,
+                        static_cast<int>(bodySize)) != 1 ||
+      EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1 ||
+      EVP_DecryptFinal_ex(ctx, nullptr, &len) != 1)
     return std::nullopt;
   return out;
 }

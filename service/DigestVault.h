@@ -3,6 +3,7 @@
 // account no longer opens.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,4 +23,6 @@ class DigestVault {
 
  private:
   std::string mKey;
+  // Tells the vaults apart for the decryption context each thread keeps keyed.
+  std::uint64_t mId;
 };

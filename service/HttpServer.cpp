@@ -120,8 +120,18 @@ std::chrono::milliseconds HttpServer::idleTime() const {
 }
 
 void HttpServer::accept() {
-  Loop& loop = *mLoops[mNextLoop];
-  mNextLoop = (mNextLoop + 1) % mLoops.size();
+  // The next connection goes to the loop with the fewest, taken in turn when several have as
+  // few: clients come and go at their own pace, and a loop dealt more than its share in turn
+  // keeps the others' cores idle while its own clients wait.
+  std::size_t chosen = mNextLoop;
+  for (std::size_t i = 1; i < mLoops.size(); ++i) {
+    std::size_t at = (mNextLoop + i) % mLoops.size();
+    if (mLoops[at]->dealt.load(std::memory_order_relaxed) <
+        mLoops[chosen]->dealt.load(std::memory_order_relaxed))
+      chosen = at;
+  }
+  Loop& loop = *mLoops[chosen];
+  mNextLoop = (chosen + 1) % mLoops.size();
   mAcceptor.async_accept(
       loop.context, mPeer,
       [this, &loop](const boost::system::error_code& vError, boost::asio::ip::tcp::socket vSocket) {
@@ -158,6 +168,7 @@ void HttpServer::onAccepted(const boost::system::error_code& vError,
   }
   // A connection over a limit is closed at once (the socket goes with this scope).
   if (admitted) {
+    ++vLoop.dealt;
     boost::asio::post(vLoop.context, [this, &vLoop, socket = std::move(vSocket),
                                       text = std::move(text)]() mutable {
       auto connection =
@@ -185,6 +196,7 @@ void HttpServer::connectionClosed(Loop& vLoop, HttpConnection* vConnection,
     std::lock_guard lock(vLoop.connectionsLock);
     vLoop.connections.erase(vConnection);
   }
+  --vLoop.dealt;
   {
     std::lock_guard lock(mAddressMutex);
     auto it = mPerAddress.find(vAddress);

@@ -54,6 +54,8 @@ class HttpServer {
     std::unordered_set<HttpConnection*> connections;
     std::vector<char> buffer = std::vector<char>(64 * 1024);
     std::atomic<bool> stopping{false};
+    // Connections dealt to this loop and not closed yet, those still on their way to it too.
+    std::atomic<std::size_t> dealt{0};
 
     // The connections open now, held while the caller goes through them.
     std::vector<std::shared_ptr<HttpConnection>> openConnections();

@@ -1,6 +1,7 @@
-// The lines gather in one buffer that a thread of its own writes out every moment: a write
-// from each request thread to the one file made them all queue on the file's lock in the
-// kernel. Whole lines only, so that lines of requests answered at once never mix.
+// The lines gather in a buffer for each request thread, which a thread of its own writes out
+// every moment: a write from each request thread to the one file made them all queue on the
+// file's lock in the kernel. Whole lines only, so that lines of requests answered at once never
+// mix; each thread's lines stay in their order.
 #include "RequestLog.h"
 
 #include <unistd.h>
@@ -13,7 +14,16 @@
 #include <ctime>
 #include <stdexcept>
 
-RequestLog::RequestLog(Format vFormat, int vFd) : mFormat(vFormat), mFd(vFd) {
+namespace {
+
+std::uint64_t nextLogId() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+RequestLog::RequestLog(Format vFormat, int vFd) : mFormat(vFormat), mFd(vFd), mId(nextLogId()) {
   if (mFormat != Format::None) mWriter = std::thread([this] { work(); });
 }
 
@@ -26,15 +36,52 @@ RequestLog::~RequestLog() {
   if (mWriter.joinable()) mWriter.join();
 }
 
+RequestLog::Held& RequestLog::heldOfThisThread() {
+  // The log a thread wrote to last: a thread writes to one log but in tests.
+  thread_local std::uint64_t log = 0;
+  thread_local std::shared_ptr<Held> held;
+  if (log != mId || !held) {
+    held = std::make_shared<Held>();
+    std::lock_guard lock(mMutex);
+    mThreads.push_back(held);
+    log = mId;
+  }
+  return *held;
+}
+
+void RequestLog::collect(std::string& vOut) {
+  std::lock_guard lock(mMutex);
+  for (auto it = mThreads.begin(); it != mThreads.end();) {
+    // Nobody else holds the lines of a thread that has ended or moved to another log, and it
+    // writes no more: read before the lines are taken, so that none come in behind them.
+    bool ended = it->use_count() == 1;
+    {
+      std::lock_guard held((*it)->mutex);
+      std::string& lines = (*it)->lines;
+      vOut += lines;
+      lines.clear();
+      // A burst's buffer is not kept for each thread.
+      if (lines.capacity() > 2 * kFlushBytes) std::string().swap(lines);
+    }
+    if (ended)
+      it = mThreads.erase(it);
+    else
+      ++it;
+  }
+}
+
 void RequestLog::work() {
   std::string out;
-  std::unique_lock lock(mMutex);
   for (;;) {
-    mWake.wait_for(lock, kFlushPeriod, [this] { return mStopping || mHeld.size() >= kFlushBytes; });
-    bool last = mStopping;
+    bool last = false;
+    {
+      std::unique_lock lock(mMutex);
+      mWake.wait_for(lock, kFlushPeriod, [this] { return mStopping || mFull.load(); });
+      last = mStopping;
+    }
+    mFull = false;
     out.clear();
-    out.swap(mHeld);
-    lock.unlock();
+    collect(out);
     std::size_t at = 0;
     while (at < out.size()) {
       ssize_t put = ::write(mFd, out.data() + at, out.size() - at);
@@ -45,8 +92,8 @@ void RequestLog::work() {
     }
     // A large burst's buffer is not kept.
     if (out.capacity() > 4 * kFlushBytes) std::string().swap(out);
-    lock.lock();
-    if (last && mHeld.empty()) return;
+    // The writers have all stopped by now: what they wrote last was taken above.
+    if (last) return;
   }
 }
 
@@ -97,12 +144,13 @@ void RequestLog::write(std::string_view vId, std::string_view vCommand, int vHtt
                       micros % 1000);
   if (n <= 0) return;
   auto length = static_cast<std::size_t>(std::min<int>(n, sizeof line - 1));
+  Held& held = heldOfThisThread();
   bool full = false;
   {
-    std::lock_guard lock(mMutex);
-    if (mHeld.size() + length > kMaxHeldBytes) return;
-    mHeld.append(line, length);
-    full = mHeld.size() >= kFlushBytes;
+    std::lock_guard lock(held.mutex);
+    if (held.lines.size() + length > kMaxHeldBytesPerThread) return;
+    held.lines.append(line, length);
+    full = held.lines.size() >= kFlushBytes;
   }
-  if (full) mWake.notify_one();
+  if (full && !mFull.exchange(true)) mWake.notify_one();
 }

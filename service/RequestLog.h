@@ -3,12 +3,16 @@
 // but a command name the service knows, so that no token, digest, address or forged line can.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 class RequestLog {
  public:
@@ -32,17 +36,29 @@ class RequestLog {
   // How long a line waits at most, and how much is held before the writer goes at once.
   static constexpr auto kFlushPeriod = std::chrono::milliseconds(50);
   static constexpr std::size_t kFlushBytes = 64 * 1024;
-  // Beyond this a log that cannot keep up loses lines, not the service's memory.
-  static constexpr std::size_t kMaxHeldBytes = 4 << 20;
+  // Beyond this a thread's lines are lost when the log cannot keep up, not the service's memory.
+  static constexpr std::size_t kMaxHeldBytesPerThread = 512 * 1024;
 
  private:
+  // The lines of one thread not yet written. Each thread has its own, so that the threads
+  // answering requests never wait for each other; the writer takes them all in turn.
+  struct Held {
+    std::mutex mutex;
+    std::string lines;
+  };
+
+  Held& heldOfThisThread();
   void work();
+  // Moves every thread's lines to the end of vOut; forgets the threads that have ended.
+  void collect(std::string& vOut);
 
   Format mFormat;
   int mFd;
+  std::uint64_t mId;
   std::mutex mMutex;
   std::condition_variable mWake;
-  std::string mHeld;
+  std::vector<std::shared_ptr<Held>> mThreads;
+  std::atomic<bool> mFull{false};
   bool mStopping = false;
   std::thread mWriter;
 };

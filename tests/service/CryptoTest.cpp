@@ -60,6 +60,13 @@ TEST(CryptoTest, SealedDigestsOpenOnlyForTheirOwnerAndKey) {
   EXPECT_EQ(DigestVault(folder.path() / "keys" / "service.key").open(sealed, "a@example.org"),
             digest);
   EXPECT_FALSE(DigestVault(folder.path() / "other.key").open(sealed, "a@example.org"));
+  // Each thread keeps a context keyed for the last vault it used: a failure or another vault's
+  // key between two opens changes nothing.
+  EXPECT_EQ(vault.open(sealed, "a@example.org"), digest);
+  std::string notHex = sealed;
+  notHex.back() = 'g';
+  EXPECT_FALSE(vault.open(notHex, "a@example.org"));
+  EXPECT_FALSE(vault.open(sealed.substr(0, 40), "a@example.org"));
 
   std::ofstream(folder.path() / "open.key") << std::string(32, 'k');
   chmod((folder.path() / "open.key").c_str(), 0644);
