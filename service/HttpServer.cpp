@@ -1,9 +1,10 @@
-// The loops, the acceptor that deals connections out in turn, the connection counts and the
-// sweep that holds each connection to its deadline.
+// The loops, the acceptor that deals connections out to the least busy, the connection counts
+// and the sweep that holds each connection to its deadline.
 #include "HttpServer.h"
 
 #include "HttpConnection.h"
 
+#include <sched.h>
 #include <boost/asio/post.hpp>
 
 #include <algorithm>
@@ -84,12 +85,39 @@ void HttpServer::run() {
   }
   boost::asio::post(mLoops[0]->context, [this] { accept(); });
   std::vector<std::thread> threads;
+  auto spin = mLimits.spinTime;
   for (std::size_t i = 1; i < mLoops.size(); ++i)
-    threads.emplace_back([loop = mLoops[i].get()] { loop->context.run(); });
+    threads.emplace_back([loop = mLoops[i].get(), spin] { runLoop(*loop, spin); });
   mRunning = true;
-  mLoops[0]->context.run();
+  runLoop(*mLoops[0], spin);
   for (auto& t : threads) t.join();
   mRunning = false;
+}
+
+// A loop that has just had work looks for more for a moment before it sleeps: under load the next
+// request comes within microseconds, and a sleeping loop costs a wake-up, paid for by the
+// client's send on this machine's loopback and by the loop's own switch back in. A loop with
+// nothing to do for that long sleeps; while it looks, any other thread of the core goes first.
+void HttpServer::runLoop(Loop& vLoop, std::chrono::microseconds vSpin) {
+  if (vSpin.count() <= 0) {
+    vLoop.context.run();
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  auto lastWork = Clock::now();
+  for (;;) {
+    if (vLoop.context.poll() > 0) {
+      lastWork = Clock::now();
+      continue;
+    }
+    if (vLoop.context.stopped()) return;
+    if (Clock::now() - lastWork < vSpin) {
+      sched_yield();
+      continue;
+    }
+    if (vLoop.context.run_one() == 0) return;
+    lastWork = Clock::now();
+  }
 }
 
 void HttpServer::stop() {

@@ -34,6 +34,8 @@ class HttpServer {
     std::size_t maxBodyBytes = 1 << 20;
     std::size_t requestsPerConnection = 100;
     int backlog = 1024;
+    // How long a loop that has had work looks for more before it sleeps; zero: it sleeps at once.
+    std::chrono::microseconds spinTime{0};
     // Sources that connectionsPerAddress does not hold: the proxies in front, which bring the
     // connections of many clients.
     std::function<bool(const std::string&)> unlimited;
@@ -91,6 +93,7 @@ class HttpServer {
   void onAccepted(const boost::system::error_code& vError, boost::asio::ip::tcp::socket vSocket,
                   Loop& vLoop);
   void stopLoop(Loop& vLoop);
+  static void runLoop(Loop& vLoop, std::chrono::microseconds vSpin);
 
   Limits mLimits;
   Handler mHandler;

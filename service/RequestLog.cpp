@@ -91,7 +91,7 @@ void RequestLog::work() {
       at += static_cast<std::size_t>(put);
     }
     // A large burst's buffer is not kept.
-    if (out.capacity() > 4 * kFlushBytes) std::string().swap(out);
+    if (out.capacity() > 16 * kFlushBytes) std::string().swap(out);
     // The writers have all stopped by now: what they wrote last was taken above.
     if (last) return;
   }

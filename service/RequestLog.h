@@ -35,7 +35,7 @@ class RequestLog {
 
   // How long a line waits at most, and how much is held before the writer goes at once.
   static constexpr auto kFlushPeriod = std::chrono::milliseconds(50);
-  static constexpr std::size_t kFlushBytes = 64 * 1024;
+  static constexpr std::size_t kFlushBytes = 16 * 1024;
   // Beyond this a thread's lines are lost when the log cannot keep up, not the service's memory.
   static constexpr std::size_t kMaxHeldBytesPerThread = 512 * 1024;
 

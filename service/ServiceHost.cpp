@@ -136,6 +136,9 @@ ServiceHost::ServiceHost(const ServiceSettings& vSettings, CourseService::Clock 
       std::make_unique<WorkerPool>(mSettings.threads, coreCount() > loopCount(mSettings) ? 1 : 0);
   HttpServer::Limits limits;
   limits.loops = loopCount(mSettings);
+  // On one core a loop that looks for work only delays the workers; on more, it saves the
+  // wake-ups that cost AccountSync a sixth of its rate.
+  if (coreCount() > 1) limits.spinTime = std::chrono::microseconds(50);
   limits.maxConnections = mSettings.maxConnections;
   limits.connectionsPerAddress = mSettings.connectionsPerAddress;
   limits.requestTime = mSettings.requestTime;
