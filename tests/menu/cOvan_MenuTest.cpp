@@ -782,10 +782,16 @@ TEST_F(MenuTest, TwoQuickTapsOnChildrenPlayTheFirstPick) {
 TEST_F(MenuTest, ARepeatOnADeviceClockBehindReplacesTheResult) {
   MenuHarness h(service);
   onTheMap(h);
-  openUnit(h, 1);
-  h.click("mcPopup_Activity/pbActivity_LVL01_U01A01");
-  playTo(h, "LVL01_U01A01", 3, false);
-  ASSERT_TRUE(h.settleIn("Idle"));
+  // Plays the first activity to vStars; answers the stars the service then holds for it.
+  auto play = [&](int vStars) {
+    openUnit(h, 1);
+    h.click("mcPopup_Activity/pbActivity_LVL01_U01A01");
+    playTo(h, "LVL01_U01A01", vStars, false);
+    EXPECT_TRUE(h.settleIn("Idle"));
+    return starsOf(MenuHarness::serviceRecords(h.driver(), kEmail, kPassword, h.menu().mChildID)
+                       .first)["LVL01_U01A01"];
+  };
+  ASSERT_EQ(play(3), 3);
   const double behind =
       std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
           .count() -
@@ -794,24 +800,12 @@ TEST_F(MenuTest, ARepeatOnADeviceClockBehindReplacesTheResult) {
   // A call that checks the time teaches the client the service's, as the start's sync does.
   h.menu().mConnect->fAccountSync(&h.menu(), "AccountSynced");
   ASSERT_TRUE(h.settleIn("Idle"));
-  openUnit(h, 1);
-  h.click("mcPopup_Activity/pbActivity_LVL01_U01A01");
-  playTo(h, "LVL01_U01A01", 1, false);
-  ASSERT_TRUE(h.settleIn("Idle"));
-  EXPECT_EQ(starsOf(MenuHarness::serviceRecords(h.driver(), kEmail, kPassword, h.menu().mChildID)
-                        .first)["LVL01_U01A01"],
-            1);
+  EXPECT_EQ(play(1), 1);
   EXPECT_EQ(h.frame("mcMap/mcStar_1_1"), 1 + 1);
   // Set back 30 s more, within what the service takes without a time sync: the next repeat's
   // stamp would fall before the last one's.
   static_cast<ClockedConnect&>(*h.menu().mConnect).setClock(behind - 30e3);
-  openUnit(h, 1);
-  h.click("mcPopup_Activity/pbActivity_LVL01_U01A01");
-  playTo(h, "LVL01_U01A01", 2, false);
-  ASSERT_TRUE(h.settleIn("Idle"));
-  EXPECT_EQ(starsOf(MenuHarness::serviceRecords(h.driver(), kEmail, kPassword, h.menu().mChildID)
-                        .first)["LVL01_U01A01"],
-            2);
+  EXPECT_EQ(play(2), 2);
 }
 
 // A course of three units, and a service that holds progress from a longer one.
