@@ -169,6 +169,8 @@ Json MenuBuilder::map() {
   const double ux[] = {170, 400, 630, 860};
   const double uy[] = {222, 160, 222, 160};
   std::vector<std::pair<double, double>> road;
+  // The signs go over the road, which climbs past them to the next level.
+  Json::Array signs;
   for (const auto& level : mCourse.levels) {
     double top = height - level.number * LevelHeight;
     bool flip = level.number % 2 == 0;
@@ -184,19 +186,19 @@ Json MenuBuilder::map() {
       road.push_back({ux[i], top + uy[i]});
     }
     // The level's sign and its video and audio buttons.
-    kids.push_back(
+    signs.push_back(
         Art::shape(Art::roundRect(24, top + 24, 420, 64, 32), Art::darker(level.color, 0.35)));
-    kids.push_back(Art::shape(Art::roundRect(24, top + 18, 420, 64, 32), Theme::White));
+    signs.push_back(Art::shape(Art::roundRect(24, top + 18, 420, 64, 32), Theme::White));
     const std::string sign = "Level " + std::to_string(level.number) + " · " + level.theme;
     const double signSize = TextFit::size(sign, 400, 28, 18);
-    kids.push_back(Art::at(Art::text(sign, 400, Art::lineHeight(signSize),
-                                     {signSize, Art::darker(level.color, 0.55), true, "center"}),
-                           34, top + 26 + (28 - signSize) / 2));
+    signs.push_back(Art::at(Art::text(sign, 400, Art::lineHeight(signSize),
+                                      {signSize, Art::darker(level.color, 0.55), true, "center"}),
+                            34, top + 26 + (28 - signSize) / 2));
     std::string l = std::to_string(level.number);
-    kids.push_back(iconButton("pbVideo_" + l, picture("Icon_Video", "🎬", 50), 464, top + 10, 80,
-                              Theme::White));
-    kids.push_back(iconButton("pbAudio_" + l, picture("Icon_Audio", "🎵", 50), 556, top + 10, 80,
-                              Theme::White));
+    signs.push_back(iconButton("pbVideo_" + l, picture("Icon_Video", "🎬", 50), 464, top + 10, 80,
+                               Theme::White));
+    signs.push_back(iconButton("pbAudio_" + l, picture("Icon_Audio", "🎵", 50), 556, top + 10, 80,
+                               Theme::White));
   }
   // The road: white stepping stones between the units, in course order.
   for (std::size_t i = 0; i + 1 < road.size(); ++i) {
@@ -210,6 +212,7 @@ Json MenuBuilder::map() {
           Art::shape(Art::circle(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, 8), Theme::White, 0.85));
     }
   }
+  for (auto& sign : signs) kids.push_back(std::move(sign));
   std::size_t n = 0;
   for (const auto& level : mCourse.levels)
     for (const auto& unit : level.units) {
